@@ -1,0 +1,53 @@
+#ifndef OV_RENDER_OVRENDERAREA_H
+#define OV_RENDER_OVRENDERAREA_H
+
+#include <ov/render/MouseButton.h>
+
+namespace ov {
+
+/// What a render listener sees of the surface it draws into.
+///
+/// Times are in seconds, positions and sizes in whole pixels of the widget,
+/// with the origin at the bottom-left pixel and y growing upwards. All
+/// operations are for the GUI thread, typically from inside a listener
+/// callback.
+class OVRenderArea {
+public:
+    /// Seconds from the first painted frame to the start of the current one.
+    virtual double getTime() const = 0;
+    /// Seconds between the starts of the previous and the current frame;
+    /// 0.0 before the first frame.
+    virtual double getDeltaTime() const = 0;
+    /// Pointer x, 0 at the left edge.
+    virtual int getMouseX() const = 0;
+    /// Pointer y, 0 at the bottom edge.
+    virtual int getMouseY() const = 0;
+    /// Smoothed pointer displacement measured by setMousePointer(), x.
+    virtual double getMouseDeltaX() const = 0;
+    /// Smoothed pointer displacement measured by setMousePointer(), y.
+    virtual double getMouseDeltaY() const = 0;
+    /// Whether the key with this engine key code (see KeyCodes.h) is held.
+    virtual bool hasKey(int key) const = 0;
+    /// Whether the mouse button is held.
+    virtual bool hasMouseKey(MouseButton button) const = 0;
+    /// Width of the widget in pixels (not device pixels).
+    virtual int getWidth() const = 0;
+    /// Height of the widget in pixels (not device pixels).
+    virtual int getHeight() const = 0;
+    /// Ends rendering for good. Called from inside a callback, it takes
+    /// effect once the callbacks under way have returned.
+    virtual void stopRendering() = 0;
+    /// Moves the pointer to (x, y) on the widget, at most once per 10 ms,
+    /// and measures how far it had moved since the previous call.
+    virtual void setMousePointer(int x, int y) = 0;
+    /// Shows the arrow pointer, or hides the pointer over the widget.
+    virtual void setShowCursor(bool show) = 0;
+
+protected:
+    // Not for deleting through: the widget that implements it owns itself.
+    ~OVRenderArea() = default;
+};
+
+} // namespace ov
+
+#endif

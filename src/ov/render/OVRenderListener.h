@@ -1,0 +1,28 @@
+#ifndef OV_RENDER_OVRENDERLISTENER_H
+#define OV_RENDER_OVRENDERLISTENER_H
+
+#include <ov/render/OVRenderArea.h>
+
+namespace ov {
+
+/// Engine code that draws into an OVWidget.
+///
+/// One listener sees: create (once, at the first surface resize after it was
+/// registered), reshape (right after create and after every later resize),
+/// render (once per painted frame, never before create), stop (when
+/// rendering ends or the listener is removed while rendering; only after
+/// create), and then deletion by the widget, which owns every listener it
+/// accepted. Listeners must be allocated with new.
+class OVRenderListener {
+public:
+    virtual ~OVRenderListener() = default;
+
+    virtual void create(OVRenderArea& area) = 0;
+    virtual void reshape(OVRenderArea& area) = 0;
+    virtual void render(OVRenderArea& area) = 0;
+    virtual void stop(OVRenderArea& area) = 0;
+};
+
+} // namespace ov
+
+#endif

@@ -1,0 +1,29 @@
+#ifndef OV_WIDGET_OVINTERNALWIDGET_H
+#define OV_WIDGET_OVINTERNALWIDGET_H
+
+#include <QOpenGLWidget>
+
+namespace ov {
+
+class OVWidget;
+
+// The GL surface inside an OVWidget: it only forwards the toolkit's hooks
+// and events to its owner.
+class OVInternalWidget : public QOpenGLWidget {
+    Q_OBJECT
+
+public:
+    explicit OVInternalWidget(OVWidget* owner);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    OVWidget* owner;
+};
+
+} // namespace ov
+
+#endif

@@ -1,0 +1,87 @@
+#ifndef OV_WIDGET_OVWIDGET_H
+#define OV_WIDGET_OVWIDGET_H
+
+#include <ov/OVExport.h>
+#include <ov/engine/Exception.h>
+#include <ov/render/KeyCodes.h>
+#include <ov/render/MouseButton.h>
+#include <ov/render/OVRenderArea.h>
+#include <ov/render/OVRenderListener.h>
+
+#include <QWidget>
+
+#include <memory>
+
+namespace ov {
+
+class OVWidgetPrivate;
+
+/// A Qt widget with an OpenGL 4 surface that drives render listeners.
+///
+/// Register listeners with addRenderListener(), start periodic painting with
+/// renderPeriodically() and show the widget. When the surface is first shown
+/// each listener receives create, then reshape; every painted frame calls
+/// render on each listener that has had create. stopRendering() ends it all
+/// for good. Everything runs on the GUI thread.
+///
+/// The first showing of the surface throws ov::Exception (code 3) from the
+/// toolkit call that triggered it when the context is below OpenGL 4.
+class OV_EXPORT OVWidget : public QWidget, public OVRenderArea {
+    Q_OBJECT
+
+public:
+    OVWidget();
+    ~OVWidget() override;
+
+    /// Repaints the surface every `seconds`, rounded up to whole milliseconds
+    /// (0 repaints whenever the event loop is idle), restarting the timer.
+    /// Throws ov::Exception (code 3), leaving the timer as it was, for NaN,
+    /// infinities, negative values and intervals that do not fit an int of
+    /// milliseconds.
+    void renderPeriodically(float seconds);
+    /// Stops the repaint timer; the toolkit still paints when it needs to.
+    void stopRenderPeriodically();
+
+    /// Takes ownership of a heap-allocated listener, which receives create at
+    /// the next resize of the surface. Refused (ownership stays with the
+    /// caller) once rendering has stopped. Registering a listener twice makes
+    /// it receive every callback twice.
+    void addRenderListener(OVRenderListener& listener);
+    /// Stops the listener if it has had create and rendering is on, takes it
+    /// out and deletes it. The widget keeps rendering.
+    void deleteRenderListener(OVRenderListener& listener);
+    /// Stops every listener that has had create, ends rendering without
+    /// finishedRendering, and deletes every listener once.
+    void deleteRenderListeners();
+
+    double getTime() const override;
+    double getDeltaTime() const override;
+    int getMouseX() const override;
+    int getMouseY() const override;
+    double getMouseDeltaX() const override;
+    double getMouseDeltaY() const override;
+    bool hasKey(int key) const override;
+    bool hasMouseKey(MouseButton button) const override;
+    int getWidth() const override;
+    int getHeight() const override;
+    /// Gives every listener that has had create its stop, ends rendering and
+    /// emits finishedRendering (once). From inside a callback it takes effect
+    /// when the callbacks under way have returned.
+    void stopRendering() override;
+    void setMousePointer(int x, int y) override;
+    void setShowCursor(bool show) override;
+
+Q_SIGNALS:
+    /// Rendering ended through stopRendering().
+    void finishedRendering();
+    /// The wheel turned over the surface, by this many degrees (15 a notch).
+    void wheelRotates(float degrees);
+
+private:
+    friend class OVWidgetPrivate;
+    std::unique_ptr<OVWidgetPrivate> d;
+};
+
+} // namespace ov
+
+#endif

@@ -1,0 +1,37 @@
+#include "OVWidgetPrivate.h"
+
+#include "GLContextCheck.h"
+#include "MonotonicClock.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QScopedValueRollback>
+
+namespace ov {
+
+OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner)
+    : owner(owner), cycle(owner, [this] { emitFinished(); }, &monotonicMilliseconds) {
+    // The coarse timer may fire up to 5% early, which would not keep the
+    // interval that renderPeriodically() computed.
+    renderTimer.setTimerType(Qt::PreciseTimer);
+}
+
+void OVWidgetPrivate::initializeGL() { prepareGLContext(); }
+
+void OVWidgetPrivate::paintGL() {
+    QScopedValueRollback<bool> inPaint(painting, true);
+    cycle.paint();
+}
+
+void OVWidgetPrivate::emitFinished() {
+    // A host that closes its window on this signal would tear the window down
+    // under the toolkit's paint of it; a stop carried out by a frame is
+    // therefore announced once that paint has returned.
+    if (painting)
+        QMetaObject::invokeMethod(
+            &owner, [this] { Q_EMIT owner.finishedRendering(); }, Qt::QueuedConnection);
+    else
+        Q_EMIT owner.finishedRendering();
+}
+
+} // namespace ov

@@ -1,0 +1,277 @@
+#include "RenderCycle.h"
+
+#include "../engine/Logger.h"
+
+#include <ov/render/OVRenderListener.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace ov {
+
+// Marks a delivery of callbacks. It restores inCallbacks rather than clearing
+// it, so a nested operation cannot end the outer delivery early, and it does
+// so on unwinding too when a listener throws.
+class RenderCycle::Delivery {
+public:
+    explicit Delivery(RenderCycle& cycle) : cycle(cycle), outer(cycle.inCallbacks) {
+        cycle.inCallbacks = true;
+        ++cycle.deliveries;
+    }
+    ~Delivery() {
+        cycle.inCallbacks = outer;
+        if (--cycle.deliveries == 0 && cycle.blanked)
+            cycle.compact();
+    }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+
+private:
+    RenderCycle& cycle;
+    bool outer;
+};
+
+// A listener that a removal is stopping or deleting: a nested removal of the
+// same listener leaves it to the outer one, which deletes it once.
+class RenderCycle::Claim {
+public:
+    Claim(RenderCycle& cycle, const OVRenderListener* listener) : cycle(cycle) {
+        cycle.claimed.push_back(listener);
+    }
+    ~Claim() { cycle.claimed.pop_back(); }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+private:
+    RenderCycle& cycle;
+};
+
+// The sets of one removeAllListeners() under way; a listener deleted by a
+// nested call leaves them, so the outer call never touches it again.
+struct RenderCycle::Removal {
+    boost::unordered_set<OVRenderListener*> toStop;
+    boost::unordered_set<OVRenderListener*> toDelete;
+    Removal* outer;
+};
+
+namespace {
+
+void writeRecord(const char* markup, std::size_t value) {
+    Logger::get() << LogMarkup(markup) << static_cast<int>(value);
+}
+
+// Takes the elements one at a time so that nested removals may erase others.
+OVRenderListener* takeAny(boost::unordered_set<OVRenderListener*>& set) {
+    auto first = set.begin();
+    OVRenderListener* listener = *first;
+    set.erase(first);
+    return listener;
+}
+
+} // namespace
+
+RenderCycle::RenderCycle(OVRenderArea& area, std::function<void()> finished, Clock clock)
+    : area(area), finished(std::move(finished)), clock(clock), startClock(clock()) {}
+
+void RenderCycle::shutdown() {
+    if (shutDown)
+        return;
+    shutDown = true;
+    // Destruction cannot report a listener's exception; every listener is
+    // deleted regardless, and a stop that throws ends rendering all the same.
+    try {
+        if (rendering)
+            stop();
+    } catch (...) {
+    }
+    rendering = false;
+    removeAllListeners();
+}
+
+std::size_t RenderCycle::listenerCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(listeners.begin(), listeners.end(), [](auto* l) { return l != nullptr; }));
+}
+
+bool RenderCycle::isWaiting(const OVRenderListener* listener) const {
+    return waiting != 0 &&
+           std::find(initListeners.begin(), initListeners.end(), listener) != initListeners.end();
+}
+
+bool RenderCycle::isClaimed(const OVRenderListener* listener) const {
+    return std::find(claimed.begin(), claimed.end(), listener) != claimed.end();
+}
+
+void RenderCycle::addListener(OVRenderListener& listener) {
+    if (!rendering)
+        return;
+    listeners.push_back(&listener);
+    initListeners.push_back(&listener);
+    ++waiting;
+}
+
+void RenderCycle::detach(const OVRenderListener* listener) {
+    for (auto& entry : listeners)
+        if (entry == listener) {
+            entry = nullptr;
+            blanked = true;
+        }
+    for (auto& entry : initListeners)
+        if (entry == listener) {
+            entry = nullptr;
+            --waiting;
+            blanked = true;
+        }
+    for (Removal* removal = removals; removal; removal = removal->outer) {
+        removal->toStop.erase(const_cast<OVRenderListener*>(listener));
+        removal->toDelete.erase(const_cast<OVRenderListener*>(listener));
+    }
+}
+
+void RenderCycle::compact() {
+    const auto blank = [](auto* l) { return l == nullptr; };
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(), blank), listeners.end());
+    initListeners.erase(std::remove_if(initListeners.begin(), initListeners.end(), blank),
+                        initListeners.end());
+    blanked = false;
+}
+
+void RenderCycle::resize() {
+    if (!rendering)
+        return;
+    Delivery delivery(*this);
+    const std::size_t known = listeners.size();
+    const std::size_t toCreate = initListeners.size();
+    for (std::size_t i = 0; i < toCreate; ++i) {
+        OVRenderListener* listener = initListeners[i];
+        if (!listener)
+            continue;
+        listener->create(area);
+        // Leaves the waiting list only once create returned: one that throws
+        // is offered create again at the next resize, the others are not.
+        if (initListeners[i] == listener) {
+            initListeners[i] = nullptr;
+            --waiting;
+            blanked = true;
+        }
+    }
+    for (std::size_t i = 0; i < known; ++i) {
+        OVRenderListener* listener = listeners[i];
+        if (listener && !isWaiting(listener))
+            listener->reshape(area);
+    }
+    // A stop asked for here is left to the next paint.
+}
+
+void RenderCycle::paint() {
+    if (!rendering)
+        return;
+    if (lastTime == -1.0)
+        startClock = clock();
+    lastTime = time;
+    time = static_cast<double>(clock() - startClock) / 1000.0;
+    if (stopRequested) {
+        stopRequested = false;
+        stop();
+        return;
+    }
+    {
+        Delivery delivery(*this);
+        const std::size_t count = listeners.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            OVRenderListener* listener = listeners[i];
+            if (listener && !isWaiting(listener))
+                listener->render(area);
+        }
+    }
+    if (stopRequested && !inCallbacks) {
+        stopRequested = false;
+        stop();
+    }
+}
+
+void RenderCycle::stop() {
+    if (inCallbacks) {
+        stopRequested = true;
+        return;
+    }
+    {
+        Delivery delivery(*this);
+        const std::size_t count = listeners.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            OVRenderListener* listener = listeners[i];
+            if (listener && !isWaiting(listener))
+                listener->stop(area);
+        }
+    }
+    if (rendering) {
+        rendering = false;
+        // Last: a host may delete the widget from its slot.
+        finished();
+    }
+}
+
+void RenderCycle::removeListener(OVRenderListener& listener) {
+    if (isClaimed(&listener))
+        return;
+    Claim claim(*this, &listener);
+    Delivery delivery(*this);
+    if (rendering && !isWaiting(&listener)) {
+        try {
+            listener.stop(area);
+        } catch (...) {
+            detach(&listener);
+            delete &listener;
+            throw;
+        }
+    }
+    detach(&listener);
+    delete &listener;
+}
+
+void RenderCycle::removeAllListeners() {
+    const bool wasRendering = rendering;
+    Delivery delivery(*this);
+    Removal removal{{}, {}, removals};
+    removals = &removal;
+    struct Unlink {
+        RenderCycle& cycle;
+        Removal& removal;
+        ~Unlink() { cycle.removals = removal.outer; }
+    } unlink{*this, removal};
+
+    if (wasRendering) {
+        for (OVRenderListener* listener : listeners)
+            if (listener && !isWaiting(listener) && !isClaimed(listener))
+                removal.toStop.insert(listener);
+        while (!removal.toStop.empty()) {
+            OVRenderListener* listener = takeAny(removal.toStop);
+            Claim claim(*this, listener);
+            listener->stop(area);
+        }
+        rendering = false;
+    }
+
+    // Listeners claimed by an outer removal stay listed; that removal deletes them.
+    for (auto* entries : {&listeners, &initListeners})
+        for (OVRenderListener*& listener : *entries)
+            if (listener && !isClaimed(listener)) {
+                if (entries == &listeners)
+                    removal.toDelete.insert(listener);
+                else
+                    --waiting;
+                listener = nullptr;
+                blanked = true;
+            }
+    while (!removal.toDelete.empty()) {
+        OVRenderListener* listener = takeAny(removal.toDelete);
+        Claim claim(*this, listener);
+        writeRecord("OVWidget::deleteRenderListeners/listener", 1);
+        delete listener;
+    }
+
+    writeRecord("OVWidget::deleteRenderListeners/listeners", listenerCount());
+    writeRecord("OVWidget::deleteRenderListeners/initListeners", waiting);
+}
+
+} // namespace ov

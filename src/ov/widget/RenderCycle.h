@@ -1,0 +1,89 @@
+#ifndef OV_WIDGET_RENDERCYCLE_H
+#define OV_WIDGET_RENDERCYCLE_H
+
+#include <boost/unordered_set.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace ov {
+
+class OVRenderArea;
+class OVRenderListener;
+
+// The listener lists and the frame cycle of one widget, apart from any GL
+// surface: a surface calls resize() and paint() from its GL hooks.
+//
+// Listeners may add, remove or delete listeners from inside any callback.
+// Walks run by index over the entries present when they began, and removal
+// only blanks entries while any delivery is under way; the blanks are
+// compacted when the outermost delivery ends. So a walk never calls a removed
+// listener, and a listener added during a walk is first called by a later one.
+class RenderCycle {
+public:
+    using Clock = std::int64_t (*)();
+
+    RenderCycle(OVRenderArea& area, std::function<void()> finished, Clock clock);
+    RenderCycle(const RenderCycle&) = delete;
+    RenderCycle& operator=(const RenderCycle&) = delete;
+    ~RenderCycle() { shutdown(); }
+
+    // Stops (if running) and deletes every listener, whatever they throw.
+    void shutdown();
+
+    void addListener(OVRenderListener& listener);
+    void removeListener(OVRenderListener& listener);
+    void removeAllListeners();
+
+    void resize();
+    void paint();
+    void stop();
+
+    double getTime() const { return time; }
+    double getDeltaTime() const { return lastTime < 0.0 ? 0.0 : time - lastTime; }
+
+    bool isRendering() const { return rendering; }
+    bool isInCallbacks() const { return inCallbacks; }
+    bool isStopRequested() const { return stopRequested; }
+    // Registered entries, and those still waiting for create.
+    std::size_t listenerCount() const;
+    std::size_t waitingCount() const { return waiting; }
+
+private:
+    class Delivery;
+    class Claim;
+    struct Removal;
+
+    bool isWaiting(const OVRenderListener* listener) const;
+    bool isClaimed(const OVRenderListener* listener) const;
+    // Blanks every entry of the listener and drops it from removals under way.
+    void detach(const OVRenderListener* listener);
+    void compact();
+
+    OVRenderArea& area;
+    std::function<void()> finished;
+    Clock clock;
+
+    bool rendering = true;
+    bool inCallbacks = false;
+    bool stopRequested = false;
+    std::vector<OVRenderListener*> listeners;
+    std::vector<OVRenderListener*> initListeners;
+    std::int64_t startClock;
+    double lastTime = -1.0;
+    double time = 0.0;
+
+    // Bookkeeping for changes made from inside callbacks.
+    std::size_t waiting = 0;  // non-blank entries of initListeners
+    int deliveries = 0;       // deliveries under way, nested included
+    bool blanked = false;     // entries were blanked since the last compaction
+    bool shutDown = false;
+    std::vector<const OVRenderListener*> claimed; // being stopped or deleted by a removal
+    Removal* removals = nullptr;                  // innermost removeAllListeners() under way
+};
+
+} // namespace ov
+
+#endif
