@@ -1,0 +1,73 @@
+#ifndef OV_TESTS_PROBE_H
+#define OV_TESTS_PROBE_H
+
+// A listener that writes every callback it receives into a journal that
+// outlives it, so a test can check the order of calls and that nothing is
+// called after it was deleted.
+
+#include <ov/render/OVRenderListener.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <set>
+
+namespace ovtest {
+
+struct Journal {
+    QStringList calls;
+    std::set<const void*> alive;
+    int callsToDead = 0;
+
+    // The journal of the running test; probes reach it without reading
+    // themselves, since a dead probe must not be read.
+    static Journal*& current() {
+        static Journal* journal = nullptr;
+        return journal;
+    }
+
+    QString take() {
+        const QString text = calls.join(QLatin1Char(' '));
+        calls.clear();
+        return text;
+    }
+};
+
+class Probe : public ov::OVRenderListener {
+public:
+    using Action = std::function<void(ov::OVRenderArea&)>;
+
+    explicit Probe(QString name) : name(std::move(name)) { Journal::current()->alive.insert(this); }
+    ~Probe() override {
+        Journal::current()->alive.erase(this);
+        Journal::current()->calls << name + QStringLiteral(".deleted");
+    }
+
+    void create(ov::OVRenderArea& area) override { call("create", onCreate, area); }
+    void reshape(ov::OVRenderArea& area) override { call("reshape", onReshape, area); }
+    void render(ov::OVRenderArea& area) override { call("render", onRender, area); }
+    void stop(ov::OVRenderArea& area) override { call("stop", onStop, area); }
+
+    Action onCreate, onReshape, onRender, onStop;
+
+private:
+    void call(const char* what, const Action& action, ov::OVRenderArea& area) {
+        Journal& journal = *Journal::current();
+        if (journal.alive.count(this) == 0) {
+            ++journal.callsToDead;
+            return;
+        }
+        journal.calls << name + QLatin1Char('.') + QLatin1String(what);
+        if (action) {
+            const Action keep = action; // the action may delete this listener
+            keep(area);
+        }
+    }
+
+    QString name;
+};
+
+} // namespace ovtest
+
+#endif
