@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the library and its tests with Qt 6, with Qt 5 and with
+# AddressSanitizer + UndefinedBehaviorSanitizer, and runs every test suite.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+
+ov_ensure_packages
+mkdir -p "$ov_root/build"
+
+ov_build "$ov_root/build/qt6" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_BENCH=ON
+ov_build "$ov_root/build/qt5" -DOV_QT_MAJOR=5 -DOV_BUILD_TESTS=ON -DOV_BUILD_BENCH=ON
+ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_SANITIZE=ON \
+    -DCMAKE_BUILD_TYPE=Debug
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$ov_root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+for tree in qt6 qt5 asan; do
+    echo "== tests: $tree"
+    ov_with_display ctest --test-dir "$ov_root/build/$tree" --output-on-failure \
+        --parallel "$(ov_jobs)" || status=1
+done
+exit $status
