@@ -76,9 +76,9 @@ private:
     double time = 0.0;
 
     // Bookkeeping for changes made from inside callbacks.
-    std::size_t waiting = 0;  // non-blank entries of initListeners
-    int deliveries = 0;       // deliveries under way, nested included
-    bool blanked = false;     // entries were blanked since the last compaction
+    std::size_t waiting = 0; // non-blank entries of initListeners
+    int deliveries = 0;      // deliveries under way, nested included
+    bool blanked = false;    // entries were blanked since the last compaction
     bool shutDown = false;
     std::vector<const OVRenderListener*> claimed; // being stopped or deleted by a removal
     Removal* removals = nullptr;                  // innermost removeAllListeners() under way
