@@ -34,6 +34,21 @@ DemoWindow::DemoWindow(const DemoOptions& options)
     statusTimer.start(250);
 }
 
+DemoWindow::~DemoWindow() {
+    // The surface is destroyed with the window's children, after this
+    // object's members; if it is still rendering, its stop must not reach
+    // finished() any more.
+    disconnect(surface, nullptr, this, nullptr);
+}
+
+// Closing the window by hand ends rendering the same way Escape does, so the
+// listener sees its stop while everything is still in place.
+void DemoWindow::closeEvent(QCloseEvent* event) {
+    if (!ended)
+        surface->stopRendering();
+    QMainWindow::closeEvent(event);
+}
+
 // The one place that decides which kind of surface the demo draws on.
 ov::OVWidget* DemoWindow::makeSurface() {
     return new ov::OVWidget;
@@ -56,6 +71,7 @@ void DemoWindow::updateStatus() {
 }
 
 void DemoWindow::finished() {
+    ended = true;
     statusTimer.stop();
     const QString& failure = listener->failure();
     if (!failure.isEmpty()) {

@@ -21,9 +21,13 @@ class DemoWindow : public QMainWindow {
 
 public:
     explicit DemoWindow(const DemoOptions& options);
+    ~DemoWindow() override;
 
     // 0, or 1 when the listener reported a failure before rendering ended.
     int exitCode() const { return failed ? 1 : 0; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     static ov::OVWidget* makeSurface();
@@ -34,6 +38,7 @@ private:
     SceneListener* listener; // owned by the surface
     bool tracing;
     bool failed = false;
+    bool ended = false;
     QLabel* statusLabel;
     QTimer statusTimer;
     FrameStats lastStats;
