@@ -3,12 +3,15 @@
 //
 // Prints "rendered" once a frame was drawn, or "exception <code>: <message>".
 
+#include "support/LeakCheck.h"
+
 #include <ov/widget/OVWidget.h>
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -25,19 +28,31 @@ public:
 
 } // namespace
 
+int run();
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const int status = run();
+    OV_LEAK_CHECK();
+    return status;
+}
+
+int run() {
     ov::OVWidget widget;
     widget.resize(200, 150);
     widget.addRenderListener(*new FirstFrame);
-    QObject::connect(&widget, &ov::OVWidget::finishedRendering, &app, &QApplication::quit);
-    QTimer::singleShot(20000, &app, [] { QApplication::exit(3); });
+    QObject::connect(&widget, &ov::OVWidget::finishedRendering, qApp, &QApplication::quit);
+    QTimer::singleShot(20000, qApp, [] { QApplication::exit(3); });
     widget.renderPeriodically(0.01f);
     try {
         widget.show();
-        return app.exec();
+        return QApplication::exec();
     } catch (const ov::Exception& e) {
         std::printf("exception %d: %s\n", e.getCode(), e.what());
-        return 1;
+        // The exception unwound through the toolkit's frames, which are built
+        // without cleanups and drop what they held; leave without the leak
+        // check, as a host would leave after this error.
+        std::fflush(stdout);
+        std::_Exit(1);
     }
 }

@@ -1,10 +1,12 @@
 // The widget as a host uses it, on the real OpenGL driver.
 
 #include "support/Compat.h"
+#include "support/LeakCheck.h"
 #include "support/Probe.h"
 
 #include <ov/widget/OVWidget.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -374,5 +376,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(OVWidgetTest)
+OV_TEST_MAIN(OVWidgetTest)
 #include "tst_ovwidget.moc"
