@@ -15,6 +15,36 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+int run(const DemoOptions& options) {
+    DemoWindow window(options);
+    try {
+        // The surface checks the context on its first showing, which may
+        // happen in show() or in the event loop.
+        window.show();
+        const int code = QApplication::exec();
+        return code != 0 ? code : window.exitCode();
+    } catch (const ov::Exception& e) {
+        // Standard error only: a modal box would hang scripts and tests, and
+        // the demo is started from a terminal.
+        std::fprintf(stderr, "ov_demo: %s\n", e.what());
+        // The exception unwound through the toolkit's frames, which drop what
+        // they held and leave the window half shown; tearing it down would
+        // only add to the damage.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,18 +56,11 @@ int main(int argc, char** argv) {
                      options.exitCode == 0 ? "" : "ov_demo: ", qPrintable(options.message));
         return options.exitCode;
     }
-
-    DemoWindow window(options);
-    try {
-        // The surface checks the context on its first showing, which may
-        // happen in show() or in the event loop.
-        window.show();
-        const int code = app.exec();
-        return code != 0 ? code : window.exitCode();
-    } catch (const ov::Exception& e) {
-        // Standard error only: a modal box would hang scripts and tests, and
-        // the demo is started from a terminal.
-        std::fprintf(stderr, "ov_demo: %s\n", e.what());
-        return 1;
-    }
+    const int status = run(options);
+#if defined(__SANITIZE_ADDRESS__)
+    // Leak-check while the OpenGL driver is still loaded: at exit its module
+    // is gone and its own allocations can no longer be told from ours.
+    __lsan_do_leak_check();
+#endif
+    return status;
 }
