@@ -68,8 +68,10 @@ class TestDemoRun : public QObject {
 private:
     QTemporaryDir dir;
 
-    // Runs the demo for a few frames at 640x480 and loads its screenshot.
-    QImage shoot(const QString& file, const QStringList& extra) {
+    // Runs the demo for a few frames at 640x480 (unless `extra` says otherwise)
+    // and loads its screenshot.
+    QImage shoot(const QString& file, const QStringList& extra,
+                 const QProcessEnvironment& env = QProcessEnvironment()) {
         const QString path = dir.filePath(file);
         QByteArray errors;
         const int code = DemoProcess::run(
@@ -77,7 +79,7 @@ private:
                         QStringLiteral("640x480"), QStringLiteral("--interval"),
                         QStringLiteral("0"), QStringLiteral("--screenshot"), path} +
                 extra,
-            &errors);
+            &errors, env);
         if (code != 0)
             qWarning("demo exited with %d: %s", code, errors.constData());
         return QImage(path);
@@ -166,6 +168,22 @@ private Q_SLOTS:
                                    {QStringLiteral("--size"), QStringLiteral("333x222")});
         QCOMPARE(image.size(), QSize(333, 222));
         QCOMPARE(classify(pixelAt(image, 0.5, 0.5)), Colour::Red);
+    }
+
+    // At twice the density the listener gets widget pixels from the render
+    // area but must fill a framebuffer twice as wide and high: a viewport left
+    // at widget pixels would draw into the bottom-left quarter only.
+    void highDensityFillsTheFramebuffer() {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        const QImage image = shoot(QStringLiteral("dense.png"),
+                                   {QStringLiteral("--size"), QStringLiteral("320x240")}, env);
+        QCOMPARE(image.size(), QSize(640, 480));
+        QCOMPARE(classify(pixelAt(image, 0.5, 0.5)), Colour::Red);
+        QCOMPARE(classify(pixelAt(image, 0.5, 0.03)), Colour::Sky);
+        QCOMPARE(classify(pixelAt(image, 0.97, 0.03)), Colour::Sky);
+        QCOMPARE(classify(pixelAt(image, 0.97, 0.97)), Colour::Ground);
+        QCOMPARE(classify(pixelAt(image, 0.66, 0.48)), Colour::Ground);
     }
 
     void oldDriverExitsWithMessage() {
