@@ -48,6 +48,11 @@ int run() {
         // A host that carries on: the surface must not call listeners on the
         // refused context, whatever the toolkit paints or resizes.
         listenerCalls = 0;
+        try {
+            widget.hide();
+            widget.show();
+        } catch (const ov::Exception&) {
+        }
         widget.resize(240, 180);
         QEventLoop loop;
         QTimer::singleShot(300, &loop, &QEventLoop::quit);

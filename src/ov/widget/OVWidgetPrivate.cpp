@@ -29,9 +29,7 @@ void OVWidgetPrivate::resizeGL() {
         cycle.resize();
 }
 
-void OVWidgetPrivate::focusSurface() {
-    surfaceWidget->setFocus();
-}
+void OVWidgetPrivate::focusSurface() { surfaceWidget->setFocus(); }
 
 void OVWidgetPrivate::paintGL() {
     if (!contextReady)
