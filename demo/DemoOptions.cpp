@@ -73,7 +73,9 @@ DemoOptions::Outcome DemoOptions::parse(const QStringList& arguments) {
     };
     if (!parser.parse(arguments))
         return fail(parser.errorText() + QStringLiteral("\nTry --help."));
-    if (parser.isSet(help)) {
+    // --help-all would list the toolkit's options too; the demo's own help
+    // is what a user of it needs.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         message = parser.helpText();
         exitCode = 0;
         return Outcome::Exit;
