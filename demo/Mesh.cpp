@@ -4,10 +4,6 @@
 
 #include <cstddef>
 
-Mesh::~Mesh() {
-    release();
-}
-
 void Mesh::upload(const std::vector<Vertex>& vertices, unsigned primitive) {
     release();
     mode = primitive;

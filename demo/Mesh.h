@@ -12,11 +12,11 @@ struct Vertex {
 };
 
 // Vertices in a buffer with the vertex array that describes them, drawn as
-// one primitive type. Needs a current context for upload, draw and release.
+// one primitive type. Needs a current context for upload, draw and release;
+// names not released go with their context.
 class Mesh {
 public:
     Mesh() = default;
-    ~Mesh();
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 

@@ -112,6 +112,7 @@ SceneListener::SceneListener(const QWidget& surface, Settings settings)
 void SceneListener::create(ov::OVRenderArea& area) {
     if (!program.build(vertexSource, fragmentSource)) {
         error = QStringLiteral("shader program: ") + QString::fromStdString(program.error());
+        stopping = true;
         area.stopRendering();
         return;
     }
@@ -170,6 +171,16 @@ void SceneListener::stop(ov::OVRenderArea& area) {
     if (looking)
         area.setShowCursor(true);
     looking = false;
+    // A stop this listener asked for runs at the end of its own callback,
+    // with the surface's context current. One from the host (closing the
+    // window) may come without it; the context then takes the names along
+    // when it goes.
+    if (stopping) {
+        solids.release();
+        grid.release();
+        ground.release();
+        program.release();
+    }
 }
 
 void SceneListener::steer(ov::OVRenderArea& area, float dt) {

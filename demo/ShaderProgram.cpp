@@ -22,10 +22,6 @@ std::string infoLog(GLuint object, bool isProgram) {
 
 } // namespace
 
-ShaderProgram::~ShaderProgram() {
-    release();
-}
-
 void ShaderProgram::release() {
     if (program != 0)
         glDeleteProgram(program);

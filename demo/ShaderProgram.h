@@ -3,12 +3,11 @@
 
 #include <string>
 
-// A linked vertex + fragment program. Needs a current context for every call,
-// including the destructor's.
+// A linked vertex + fragment program. Needs a current context for every call;
+// a program not released goes with its context.
 class ShaderProgram {
 public:
     ShaderProgram() = default;
-    ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
