@@ -1,9 +1,11 @@
 #include "OVWidget.h"
 
+#include "MonotonicClock.h"
 #include "OVInternalWidget.h"
 #include "OVWidgetPrivate.h"
 #include "RepaintInterval.h"
 
+#include <QCursor>
 #include <QGridLayout>
 
 namespace ov {
@@ -63,11 +65,11 @@ int OVWidget::getMouseY() const {
 }
 
 double OVWidget::getMouseDeltaX() const {
-    return d->mouseDeltaX;
+    return d->warp.getMouseDeltaX();
 }
 
 double OVWidget::getMouseDeltaY() const {
-    return d->mouseDeltaY;
+    return d->warp.getMouseDeltaY();
 }
 
 bool OVWidget::hasKey(int key) const {
@@ -90,8 +92,24 @@ void OVWidget::stopRendering() {
     d->cycle.stop();
 }
 
-void OVWidget::setMousePointer(int, int) {}
+void OVWidget::setMousePointer(int x, int y) {
+    const double now =
+        static_cast<double>(monotonicMilliseconds() - d->cycle.getStartClock()) / 1000.0;
+    if (!d->warp.warp(now, getMouseX(), getMouseY(), x, y))
+        return;
+    // The pointer's move comes back as a move event of the surface, so the
+    // next call measures how far the user moved it away from (x, y).
+    const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
+    QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+}
 
-void OVWidget::setShowCursor(bool) {}
+void OVWidget::setShowCursor(bool show) {
+    // The surface sets no cursor of its own and so shows this one.
+    setCursor(show ? Qt::ArrowCursor : Qt::BlankCursor);
+}
+
+void OVWidget::setReleaseInputOnFocusLoss(bool release) {
+    d->input.setReleaseOnFocusLoss(release);
+}
 
 } // namespace ov

@@ -2,6 +2,7 @@
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
 #include "InputState.h"
+#include "PointerWarp.h"
 
 #include <ov/widget/OVWidget.h>
 #include "RenderCycle.h"
@@ -32,9 +33,8 @@ public:
     bool painting = false;
     RenderCycle cycle;
     QTimer renderTimer;
-    double mouseDeltaX = 0.0;
-    double mouseDeltaY = 0.0;
     InputState input;
+    PointerWarp warp;
     OVInternalWidget* renderWidget = nullptr;
 };
 
