@@ -15,7 +15,7 @@ void OVInternalWidget::initializeGL() {
     OVWidgetPrivate::of(*owner).initializeGL();
     // Pointer moves are reported without a button held.
     setMouseTracking(true);
-    setFocus();
+    OVWidgetPrivate::of(*owner).focusSurface();
 }
 
 void OVInternalWidget::resizeGL(int, int) {

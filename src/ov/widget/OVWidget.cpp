@@ -2,6 +2,7 @@
 
 #include "MonotonicClock.h"
 #include "OVInternalWidget.h"
+#include "OVNativeSurface.h"
 #include "OVWidgetPrivate.h"
 #include "RepaintInterval.h"
 
@@ -10,14 +11,24 @@
 
 namespace ov {
 
-OVWidget::OVWidget() : QWidget(nullptr), d(std::make_unique<OVWidgetPrivate>(*this)) {
+OVWidget::OVWidget() : OVWidget(SurfaceKind::Widget) {}
+
+OVWidget::OVWidget(SurfaceKind kind)
+    : QWidget(nullptr), d(std::make_unique<OVWidgetPrivate>(*this)) {
     setMinimumSize(130, 100);
-    d->renderWidget = new OVInternalWidget(this);
-    connect(&d->renderTimer, &QTimer::timeout, d->renderWidget,
-            static_cast<void (QWidget::*)()>(&QWidget::repaint));
+    if (kind == SurfaceKind::NativeWindow) {
+        d->nativeSurface = new OVNativeSurface(this);
+        d->surfaceWidget = QWidget::createWindowContainer(d->nativeSurface);
+        connect(&d->renderTimer, &QTimer::timeout, d->nativeSurface, &OVNativeSurface::repaint);
+    } else {
+        d->renderWidget = new OVInternalWidget(this);
+        d->surfaceWidget = d->renderWidget;
+        connect(&d->renderTimer, &QTimer::timeout, d->renderWidget,
+                static_cast<void (QWidget::*)()>(&QWidget::repaint));
+    }
     auto* layout = new QGridLayout;
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->renderWidget, 1, 1, 1, 1);
+    layout->addWidget(d->surfaceWidget, 1, 1, 1, 1);
     setLayout(layout);
 }
 
@@ -25,7 +36,7 @@ OVWidget::~OVWidget() {
     // Listeners go first, while the whole widget still exists for their stop;
     // then the surface, so that no late event of it reaches a state that is gone.
     d->cycle.shutdown();
-    delete d->renderWidget;
+    delete d->surfaceWidget;
 }
 
 void OVWidget::renderPeriodically(float seconds) {

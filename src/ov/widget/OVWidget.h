@@ -30,7 +30,20 @@ class OV_EXPORT OVWidget : public QWidget, public OVRenderArea {
     Q_OBJECT
 
 public:
+    /// Where the OpenGL surface renders.
+    enum class SurfaceKind {
+        /// An offscreen buffer that the toolkit composites into the window:
+        /// works in every layout, scroll area, dock and grab.
+        Widget,
+        /// Straight into a native child window: full speed and less CPU, but
+        /// always on top of sibling widgets, not for scroll or MDI areas, and
+        /// not seen by QWidget::grab().
+        NativeWindow
+    };
+
+    /// A widget with the Widget surface.
     OVWidget();
+    explicit OVWidget(SurfaceKind kind);
     ~OVWidget() override;
 
     /// Repaints the surface every `seconds`, rounded up to whole milliseconds
