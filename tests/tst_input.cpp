@@ -3,8 +3,11 @@
 // surface as the toolkit delivers them; the focus and pointer cases need the
 // display to themselves.
 
+#include "support/LeakCheck.h"
+
 #include <ov/widget/OVWidget.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -313,5 +316,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(InputTest)
+OV_TEST_MAIN(InputTest)
 #include "tst_input.moc"
