@@ -26,4 +26,40 @@ void OVInternalWidget::paintGL() {
     OVWidgetPrivate::of(*owner).paintGL();
 }
 
+InputState& OVInternalWidget::input() {
+    return OVWidgetPrivate::of(*owner).input;
+}
+
+// The input handlers keep the events from the base class: the surface is the
+// end of the line for them.
+
+void OVInternalWidget::keyPressEvent(QKeyEvent* event) {
+    input().keyPress(*event);
+}
+
+void OVInternalWidget::keyReleaseEvent(QKeyEvent* event) {
+    input().keyRelease(*event);
+}
+
+void OVInternalWidget::mousePressEvent(QMouseEvent* event) {
+    OVWidgetPrivate::of(*owner).mousePress(*event, height());
+}
+
+void OVInternalWidget::mouseReleaseEvent(QMouseEvent* event) {
+    input().mouseRelease(*event, height());
+}
+
+void OVInternalWidget::mouseMoveEvent(QMouseEvent* event) {
+    input().mouseMove(*event, height());
+}
+
+void OVInternalWidget::wheelEvent(QWheelEvent* event) {
+    input().wheel(*event, *owner);
+}
+
+void OVInternalWidget::focusOutEvent(QFocusEvent* event) {
+    input().focusLost();
+    QOpenGLWidget::focusOutEvent(event);
+}
+
 } // namespace ov

@@ -19,6 +19,11 @@ OVNativeSurface::~OVNativeSurface() {
         context->doneCurrent();
 }
 
+void OVNativeSurface::makeContextCurrent() {
+    if (context)
+        context->makeCurrent(this);
+}
+
 void OVNativeSurface::exposeEvent(QExposeEvent*) {
     repaint();
 }
@@ -50,6 +55,42 @@ void OVNativeSurface::repaint() {
     }
     d.paintGL();
     context->swapBuffers(this);
+}
+
+InputState& OVNativeSurface::input() {
+    return OVWidgetPrivate::of(*owner).input;
+}
+
+// As on the widget surface, the input handlers keep the events from the base
+// class.
+
+void OVNativeSurface::keyPressEvent(QKeyEvent* event) {
+    input().keyPress(*event);
+}
+
+void OVNativeSurface::keyReleaseEvent(QKeyEvent* event) {
+    input().keyRelease(*event);
+}
+
+void OVNativeSurface::mousePressEvent(QMouseEvent* event) {
+    OVWidgetPrivate::of(*owner).mousePress(*event, height());
+}
+
+void OVNativeSurface::mouseReleaseEvent(QMouseEvent* event) {
+    input().mouseRelease(*event, height());
+}
+
+void OVNativeSurface::mouseMoveEvent(QMouseEvent* event) {
+    input().mouseMove(*event, height());
+}
+
+void OVNativeSurface::wheelEvent(QWheelEvent* event) {
+    input().wheel(*event, *owner);
+}
+
+void OVNativeSurface::focusOutEvent(QFocusEvent* event) {
+    input().focusLost();
+    QWindow::focusOutEvent(event);
 }
 
 } // namespace ov

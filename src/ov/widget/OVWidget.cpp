@@ -1,10 +1,12 @@
 #include "OVWidget.h"
 
+#include "MonotonicClock.h"
 #include "OVInternalWidget.h"
 #include "OVNativeSurface.h"
 #include "OVWidgetPrivate.h"
 #include "RepaintInterval.h"
 
+#include <QCursor>
 #include <QGridLayout>
 
 namespace ov {
@@ -33,6 +35,7 @@ OVWidget::OVWidget(SurfaceKind kind)
 OVWidget::~OVWidget() {
     // Listeners go first, while the whole widget still exists for their stop;
     // then the surface, so that no late event of it reaches a state that is gone.
+    d->makeContextCurrent();
     d->cycle.shutdown();
     delete d->surfaceWidget;
 }
@@ -50,10 +53,12 @@ void OVWidget::addRenderListener(OVRenderListener& listener) {
 }
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
+    d->makeContextCurrent();
     d->cycle.removeListener(listener);
 }
 
 void OVWidget::deleteRenderListeners() {
+    d->makeContextCurrent();
     d->cycle.removeAllListeners();
 }
 
@@ -74,11 +79,11 @@ int OVWidget::getMouseY() const {
 }
 
 double OVWidget::getMouseDeltaX() const {
-    return d->mouseDeltaX;
+    return d->warp.getMouseDeltaX();
 }
 
 double OVWidget::getMouseDeltaY() const {
-    return d->mouseDeltaY;
+    return d->warp.getMouseDeltaY();
 }
 
 bool OVWidget::hasKey(int key) const {
@@ -98,11 +103,32 @@ int OVWidget::getHeight() const {
 }
 
 void OVWidget::stopRendering() {
+    d->makeContextCurrent();
     d->cycle.stop();
 }
 
-void OVWidget::setMousePointer(int, int) {}
+void OVWidget::setMousePointer(int x, int y) {
+    const double now =
+        static_cast<double>(monotonicMilliseconds() - d->cycle.getStartClock()) / 1000.0;
+    if (!d->warp.warp(now, getMouseX(), getMouseY(), x, y))
+        return;
+    // The pointer's move comes back as a move event of the surface, so the
+    // next call measures how far the user moved it away from (x, y).
+    const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
+    QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+}
 
-void OVWidget::setShowCursor(bool) {}
+void OVWidget::setShowCursor(bool show) {
+    // The widget surface sets no cursor of its own and so shows this one; a
+    // native window shows only its own.
+    const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
+    setCursor(shape);
+    if (d->nativeSurface)
+        d->nativeSurface->setCursor(shape);
+}
+
+void OVWidget::setReleaseInputOnFocusLoss(bool release) {
+    d->input.setReleaseOnFocusLoss(release);
+}
 
 } // namespace ov

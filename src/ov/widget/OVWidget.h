@@ -84,6 +84,12 @@ public:
     void setMousePointer(int x, int y) override;
     void setShowCursor(bool show) override;
 
+    /// Whether held keys and mouse buttons are let go when the surface loses
+    /// the keyboard focus. Off by default: they then stay held, and a key
+    /// released while another window has the focus is reported as held until
+    /// it is pressed and released again.
+    void setReleaseInputOnFocusLoss(bool release);
+
 Q_SIGNALS:
     /// Rendering ended through stopRendering().
     void finishedRendering();

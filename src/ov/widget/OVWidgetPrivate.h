@@ -2,6 +2,7 @@
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
 #include "InputState.h"
+#include "PointerWarp.h"
 
 #include <ov/widget/OVWidget.h>
 #include "RenderCycle.h"
@@ -27,8 +28,19 @@ public:
     void initializeGL();
     void resizeGL();
     void paintGL();
+    // Listeners free their GL objects in stop and in their destructor: a
+    // host's call reaches them with the surface's context current, as a
+    // frame does. Inside a callback the context is current already and may
+    // have a framebuffer of the listener's bound, which must stay so.
+    void makeContextCurrent();
     // Gives the surface the keyboard focus.
     void focusSurface();
+    // A click makes the surface the keyboard's target, as the focus policy
+    // of a GL child does not.
+    void mousePress(const QMouseEvent& event, int surfaceHeight) {
+        focusSurface();
+        input.mousePress(event, surfaceHeight);
+    }
 
     void emitFinished();
 
@@ -37,9 +49,8 @@ public:
     bool painting = false;
     RenderCycle cycle;
     QTimer renderTimer;
-    double mouseDeltaX = 0.0;
-    double mouseDeltaY = 0.0;
     InputState input;
+    PointerWarp warp;
     OVInternalWidget* renderWidget = nullptr; // the widget surface, or
     OVNativeSurface* nativeSurface = nullptr; // the native one
     QWidget* surfaceWidget = nullptr;         // the direct child: either, or its container
