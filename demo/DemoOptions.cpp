@@ -63,8 +63,12 @@ DemoOptions::Outcome DemoOptions::parse(const QStringList& arguments) {
     const QCommandLineOption pitchOption(QStringLiteral("pitch"),
                                          QStringLiteral("Start pitch in degrees (default -8)."),
                                          QStringLiteral("DEGREES"));
+    const QCommandLineOption surfaceOption(
+        QStringLiteral("surface"),
+        QStringLiteral("Render into a 'widget' surface (default) or a 'native' window."),
+        QStringLiteral("KIND"));
     parser.addOptions({framesOption, screenshotOption, intervalOption, sizeOption, traceOption,
-                       positionOption, yawOption, pitchOption});
+                       positionOption, yawOption, pitchOption, surfaceOption});
 
     const auto fail = [this](const QString& text) {
         message = text;
@@ -109,6 +113,13 @@ DemoOptions::Outcome DemoOptions::parse(const QStringList& arguments) {
             return fail(QStringLiteral("--size takes WxH from 130x100 to 16384x16384, not '%1'")
                             .arg(parser.value(sizeOption)));
         size = QSize(w, h);
+    }
+    if (parser.isSet(surfaceOption)) {
+        const QString kind = parser.value(surfaceOption);
+        if (kind == QLatin1String("native"))
+            surface = ov::OVWidget::SurfaceKind::NativeWindow;
+        else if (kind != QLatin1String("widget"))
+            return fail(QStringLiteral("--surface takes 'widget' or 'native', not '%1'").arg(kind));
     }
     if (parser.isSet(traceOption) && !parseCount(parser.value(traceOption), 1, trace))
         return fail(QStringLiteral("--trace takes a whole number >= 1, not '%1'")

@@ -3,6 +3,8 @@
 
 #include "Camera.h"
 
+#include <ov/widget/OVWidget.h>
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,7 @@ struct DemoOptions {
     QSize size{960, 600};
     long trace = 0;
     Camera camera;
+    ov::OVWidget::SurfaceKind surface = ov::OVWidget::SurfaceKind::Widget;
 
     enum class Outcome { Run, Exit };
     // Parses `arguments` (program name first). Returns Run with the options

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 DemoWindow::DemoWindow(const DemoOptions& options)
-    : surface(makeSurface()), tracing(options.trace > 0), statusLabel(new QLabel) {
+    : surface(makeSurface(options.surface)), tracing(options.trace > 0), statusLabel(new QLabel) {
     setWindowTitle(QStringLiteral("OVWidget demo"));
     setCentralWidget(surface);
     statusBar()->addWidget(statusLabel, 1);
@@ -50,8 +50,8 @@ void DemoWindow::closeEvent(QCloseEvent* event) {
 }
 
 // The one place that decides which kind of surface the demo draws on.
-ov::OVWidget* DemoWindow::makeSurface() {
-    return new ov::OVWidget;
+ov::OVWidget* DemoWindow::makeSurface(ov::OVWidget::SurfaceKind kind) {
+    return new ov::OVWidget(kind);
 }
 
 void DemoWindow::updateStatus() {

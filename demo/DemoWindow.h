@@ -30,7 +30,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static ov::OVWidget* makeSurface();
+    static ov::OVWidget* makeSurface(ov::OVWidget::SurfaceKind kind);
     void updateStatus();
     void finished();
 

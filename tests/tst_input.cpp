@@ -290,6 +290,16 @@ private Q_SLOTS:
         }
     }
 
+    // Once its window is activated from outside, the keys of a native surface
+    // come to its container, the focus widget of the window.
+    void keysThroughTheDirectChild() {
+        QWidget* child = surfaceOf(*widget);
+        sendKey(child, QEvent::KeyPress, Qt::Key_D);
+        QVERIFY(widget->hasKey(Qt::Key_D));
+        sendKey(child, QEvent::KeyRelease, Qt::Key_D);
+        QVERIFY(!widget->hasKey(Qt::Key_D));
+    }
+
     void cursor() {
         widget->setShowCursor(false);
         QCOMPARE(widget->cursor().shape(), Qt::BlankCursor);

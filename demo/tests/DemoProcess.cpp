@@ -17,7 +17,12 @@ void DemoProcess::setEnvironment(const QString& name, const QString& value) {
 
 bool DemoProcess::start(const QStringList& arguments) {
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(OV_DEMO_PATH), arguments);
+    // The suites run once per kind of surface.
+    QStringList withSurface;
+    if (qEnvironmentVariable("OV_TEST_SURFACE") == QLatin1String("native"))
+        withSurface << QStringLiteral("--surface") << QStringLiteral("native");
+    withSurface << arguments;
+    process.start(QStringLiteral(OV_DEMO_PATH), withSurface);
     return process.waitForStarted(10000);
 }
 

@@ -225,6 +225,8 @@ private Q_SLOTS:
         row("position two numbers", {QStringLiteral("--position"), QStringLiteral("1,2")},
             "--position");
         row("pitch straight up", {QStringLiteral("--pitch"), QStringLiteral("90")}, "--pitch");
+        row("unknown surface", {QStringLiteral("--surface"), QStringLiteral("window")},
+            "--surface");
     }
 
     void badCommandLine() {

@@ -25,6 +25,8 @@ public:
     ~OVNativeSurface() override;
 
     void makeContextCurrent();
+    // The container that holds this window in the widget tree.
+    void setContainer(QWidget* container);
 
 public Q_SLOTS:
     // Paints a frame at once, if the window is on screen.
@@ -40,10 +42,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     InputState& input();
+    // Whether the keyboard, leaving this window, still reaches the surface
+    // through its container.
+    bool keysComeThroughContainer() const;
 
+    QWidget* container = nullptr;
     OVWidget* owner;
     QOpenGLContext* context = nullptr;
     bool sized = false;

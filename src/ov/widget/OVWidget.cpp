@@ -19,6 +19,7 @@ OVWidget::OVWidget(SurfaceKind kind)
     if (kind == SurfaceKind::NativeWindow) {
         d->nativeSurface = new OVNativeSurface(this);
         d->surfaceWidget = QWidget::createWindowContainer(d->nativeSurface);
+        d->nativeSurface->setContainer(d->surfaceWidget);
         connect(&d->renderTimer, &QTimer::timeout, d->nativeSurface, &OVNativeSurface::repaint);
     } else {
         d->renderWidget = new OVInternalWidget(this);
