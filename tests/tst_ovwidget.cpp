@@ -214,6 +214,9 @@ private Q_SLOTS:
         } catch (const ov::Exception& e) {
             QCOMPARE(e.getCode(), 3);
         }
+        // The toolkit's own paints of a newly shown window may trail on.
+        for (int settled = -1; !running && settled != frames; QTest::qWait(150))
+            settled = frames;
         QTest::qWait(50);
         const int before = frames;
         QTest::qWait(300);
