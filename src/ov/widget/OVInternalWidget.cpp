@@ -8,7 +8,7 @@
 
 namespace ov {
 
-OVInternalWidget::OVInternalWidget(OVWidget* owner) : QOpenGLWidget(nullptr), owner(owner) {}
+OVInternalWidget::OVInternalWidget(OVWidget* owner) : SurfaceInput(owner) {}
 
 void OVInternalWidget::initializeGL() {
     makeCurrent();
@@ -24,37 +24,6 @@ void OVInternalWidget::resizeGL(int, int) {
 
 void OVInternalWidget::paintGL() {
     OVWidgetPrivate::of(*owner).paintGL();
-}
-
-InputState& OVInternalWidget::input() {
-    return OVWidgetPrivate::of(*owner).input;
-}
-
-// The input handlers keep the events from the base class: the surface is the
-// end of the line for them.
-
-void OVInternalWidget::keyPressEvent(QKeyEvent* event) {
-    input().keyPress(*event);
-}
-
-void OVInternalWidget::keyReleaseEvent(QKeyEvent* event) {
-    input().keyRelease(*event);
-}
-
-void OVInternalWidget::mousePressEvent(QMouseEvent* event) {
-    OVWidgetPrivate::of(*owner).mousePress(*event, height());
-}
-
-void OVInternalWidget::mouseReleaseEvent(QMouseEvent* event) {
-    input().mouseRelease(*event, height());
-}
-
-void OVInternalWidget::mouseMoveEvent(QMouseEvent* event) {
-    input().mouseMove(*event, height());
-}
-
-void OVInternalWidget::wheelEvent(QWheelEvent* event) {
-    input().wheel(*event, *owner);
 }
 
 void OVInternalWidget::focusOutEvent(QFocusEvent* event) {

@@ -12,7 +12,7 @@
 
 namespace ov {
 
-OVNativeSurface::OVNativeSurface(OVWidget* owner) : owner(owner) {
+OVNativeSurface::OVNativeSurface(OVWidget* owner) : SurfaceInput(owner) {
     setSurfaceType(QWindow::OpenGLSurface);
     // The widget surface always draws with a depth and a stencil buffer; a
     // window asks for them, or the depth test the check enables has nothing.
@@ -63,37 +63,6 @@ void OVNativeSurface::repaint() {
     }
     d.paintGL();
     context->swapBuffers(this);
-}
-
-InputState& OVNativeSurface::input() {
-    return OVWidgetPrivate::of(*owner).input;
-}
-
-// As on the widget surface, the input handlers keep the events from the base
-// class.
-
-void OVNativeSurface::keyPressEvent(QKeyEvent* event) {
-    input().keyPress(*event);
-}
-
-void OVNativeSurface::keyReleaseEvent(QKeyEvent* event) {
-    input().keyRelease(*event);
-}
-
-void OVNativeSurface::mousePressEvent(QMouseEvent* event) {
-    OVWidgetPrivate::of(*owner).mousePress(*event, height());
-}
-
-void OVNativeSurface::mouseReleaseEvent(QMouseEvent* event) {
-    input().mouseRelease(*event, height());
-}
-
-void OVNativeSurface::mouseMoveEvent(QMouseEvent* event) {
-    input().mouseMove(*event, height());
-}
-
-void OVNativeSurface::wheelEvent(QWheelEvent* event) {
-    input().wheel(*event, *owner);
 }
 
 void OVNativeSurface::focusOutEvent(QFocusEvent* event) {

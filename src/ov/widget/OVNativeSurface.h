@@ -1,13 +1,11 @@
 #ifndef OV_WIDGET_OVNATIVESURFACE_H
 #define OV_WIDGET_OVNATIVESURFACE_H
 
+#include "SurfaceInput.h"
+
 #include <QWindow>
 
 class QOpenGLContext;
-
-namespace ov {
-class InputState;
-}
 
 namespace ov {
 
@@ -17,7 +15,7 @@ class OVWidget;
 // rendered straight into instead of through an offscreen buffer that the
 // toolkit composites. It lives in a window container and forwards the same
 // hooks and events as the widget surface.
-class OVNativeSurface : public QWindow {
+class OVNativeSurface : public SurfaceInput<QWindow> {
     Q_OBJECT
 
 public:
@@ -35,23 +33,15 @@ public Q_SLOTS:
 protected:
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    InputState& input();
     // Whether the keyboard, leaving this window, still reaches the surface
     // through its container.
     bool keysComeThroughContainer() const;
 
     QWidget* container = nullptr;
-    OVWidget* owner;
     QOpenGLContext* context = nullptr;
     bool sized = false;
 };
