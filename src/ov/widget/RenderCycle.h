@@ -21,6 +21,12 @@ class OVRenderListener;
 // only blanks entries while any delivery is under way; the blanks are
 // compacted when the outermost delivery ends. So a walk never calls a removed
 // listener, and a listener added during a walk is first called by a later one.
+//
+// A listener's exception leaves through the call that delivered it. One from
+// create is offered create again at the next resize; stop() and
+// removeAllListeners() first finish their work (every listener stopped,
+// rendering ended, the listeners deleted) and then pass the first exception on,
+// so no listener that had its stop is ever rendered again.
 class RenderCycle {
 public:
     using Clock = std::int64_t (*)();
@@ -76,9 +82,9 @@ private:
     double time = 0.0;
 
     // Bookkeeping for changes made from inside callbacks.
-    std::size_t waiting = 0;  // non-blank entries of initListeners
-    int deliveries = 0;       // deliveries under way, nested included
-    bool blanked = false;     // entries were blanked since the last compaction
+    std::size_t waiting = 0; // non-blank entries of initListeners
+    int deliveries = 0;      // deliveries under way, nested included
+    bool blanked = false;    // entries were blanked since the last compaction
     bool shutDown = false;
     std::vector<const OVRenderListener*> claimed; // being stopped or deleted by a removal
     Removal* removals = nullptr;                  // innermost removeAllListeners() under way
