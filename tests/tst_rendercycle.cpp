@@ -23,7 +23,9 @@ using ovtest::Probe;
 namespace {
 
 std::int64_t fakeNow = 0;
-std::int64_t fakeClock() { return fakeNow; }
+std::int64_t fakeClock() {
+    return fakeNow;
+}
 
 // The render area as far as the frame cycle needs it.
 class Area : public ov::OVRenderArea {
@@ -69,7 +71,8 @@ private Q_SLOTS:
         journal = Journal();
         fakeNow = 1000;
         finished = 0;
-        cycle = std::make_unique<ov::RenderCycle>(area, [this] { ++finished; }, &fakeClock);
+        cycle = std::make_unique<ov::RenderCycle>(
+            area, [this] { ++finished; }, &fakeClock);
         area.cycle = cycle.get();
     }
 
@@ -127,8 +130,7 @@ private Q_SLOTS:
         cycle->resize();
         journal.take();
         cycle->paint();
-        QCOMPARE(journal.take(),
-                 QStringLiteral("A.render B.render C.render A.stop B.stop C.stop"));
+        QCOMPARE(journal.take(), QStringLiteral("A.render B.render C.render A.stop B.stop C.stop"));
         QCOMPARE(finished, 1);
         QVERIFY(!cycle->isRendering());
         const double frozen = cycle->getTime();
@@ -285,15 +287,17 @@ private Q_SLOTS:
                 calls == QStringLiteral("A.stop B.deleted A.deleted"));
         QCOMPARE(finished, 0);
         QVERIFY(!cycle->isRendering());
-        QCOMPARE(records, QStringList({QStringLiteral("OVWidget::deleteRenderListeners/listener 1"),
-                                       QStringLiteral("OVWidget::deleteRenderListeners/listener 1"),
-                                       QStringLiteral("OVWidget::deleteRenderListeners/listeners 0"),
-                                       QStringLiteral("OVWidget::deleteRenderListeners/initListeners 0")}));
+        QCOMPARE(records,
+                 QStringList({QStringLiteral("OVWidget::deleteRenderListeners/listener 1"),
+                              QStringLiteral("OVWidget::deleteRenderListeners/listener 1"),
+                              QStringLiteral("OVWidget::deleteRenderListeners/listeners 0"),
+                              QStringLiteral("OVWidget::deleteRenderListeners/initListeners 0")}));
 
         records.clear();
         cycle->removeAllListeners();
-        QCOMPARE(records, QStringList({QStringLiteral("OVWidget::deleteRenderListeners/listeners 0"),
-                                       QStringLiteral("OVWidget::deleteRenderListeners/initListeners 0")}));
+        QCOMPARE(records,
+                 QStringList({QStringLiteral("OVWidget::deleteRenderListeners/listeners 0"),
+                              QStringLiteral("OVWidget::deleteRenderListeners/initListeners 0")}));
         Probe* late = new Probe(QStringLiteral("L"));
         cycle->addListener(*late);
         QCOMPARE(cycle->listenerCount(), std::size_t(0));
@@ -408,8 +412,9 @@ private Q_SLOTS:
             area.stopRendering();
         };
         cycle->paint();
-        QCOMPARE(journal.take(),
-                 QStringLiteral("A.render B.render C.stop C.deleted D.render A.stop B.stop D.stop"));
+        QCOMPARE(
+            journal.take(),
+            QStringLiteral("A.render B.render C.stop C.deleted D.render A.stop B.stop D.stop"));
         QCOMPARE(finished, 1);
         Q_UNUSED(a);
     }
@@ -444,6 +449,73 @@ private Q_SLOTS:
         for (const char* name : {"A", "B", "C"})
             QCOMPARE(calls.count(QLatin1String(name) + QStringLiteral(".deleted")), 1);
         QCOMPARE(cycle->listenerCount(), std::size_t(0));
+    }
+
+    // Whichever listener the hash order stops first starts a second removal
+    // of all; the first must not stop or delete what that one deleted.
+    void bulkRemovalFromInsideEveryStopOfABulkRemoval() {
+        ov::RenderCycle* cyc = cycle.get();
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            add(QLatin1String(name))->onStop = [cyc](ov::OVRenderArea&) {
+                cyc->removeAllListeners();
+            };
+        cycle->resize();
+        journal.take();
+        cycle->removeAllListeners();
+        const QString calls = journal.take();
+        for (const char* name : {"A", "B", "C", "D", "E"}) {
+            QCOMPARE(calls.count(QLatin1String(name) + QStringLiteral(".stop")), 1);
+            QCOMPARE(calls.count(QLatin1String(name) + QStringLiteral(".deleted")), 1);
+        }
+        QCOMPARE(cycle->listenerCount(), std::size_t(0));
+        QVERIFY(!cycle->isRendering());
+    }
+
+    // A stop that throws still ends rendering and, in a removal, deletes every
+    // listener; the exception reaches the caller after that.
+    void stopThatThrows_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("stopRendering") << "stop";
+        QTest::addRow("deleteRenderListeners") << "remove all";
+        QTest::addRow("deferred stop, next paint") << "deferred";
+    }
+
+    void stopThatThrows() {
+        QFETCH(QString, how);
+        add(QStringLiteral("A"));
+        Probe* b = add(QStringLiteral("B"));
+        b->onStop = [](ov::OVRenderArea&) { throw Thrown(); };
+        add(QStringLiteral("C"));
+        cycle->resize();
+        journal.take();
+        if (how == QLatin1String("stop")) {
+            QVERIFY_THROWS_EXCEPTION(Thrown, cycle->stop());
+            QCOMPARE(finished, 1);
+            QCOMPARE(journal.take(), QStringLiteral("A.stop B.stop C.stop"));
+        } else if (how == QLatin1String("remove all")) {
+            QVERIFY_THROWS_EXCEPTION(Thrown, cycle->removeAllListeners());
+            QCOMPARE(finished, 0);
+            const QString calls = journal.take();
+            QCOMPARE(calls.count(QStringLiteral(".stop")), 3);
+            QCOMPARE(calls.count(QStringLiteral(".deleted")), 3);
+            QCOMPARE(cycle->listenerCount(), std::size_t(0));
+        } else {
+            bool asked = false;
+            b->onRender = [&asked](ov::OVRenderArea& area) {
+                if (!asked)
+                    area.stopRendering();
+                asked = true;
+            };
+            QVERIFY_THROWS_EXCEPTION(Thrown, cycle->paint());
+            QCOMPARE(finished, 1);
+            QCOMPARE(journal.take(),
+                     QStringLiteral("A.render B.render C.render A.stop B.stop C.stop"));
+        }
+        QVERIFY(!cycle->isRendering());
+        QVERIFY(!cycle->isInCallbacks());
+        cycle->resize();
+        cycle->paint();
+        QVERIFY(!journal.take().contains(QStringLiteral(".render")));
     }
 
     void listenerThatThrowsLeavesTheCycleUsable_data() {
@@ -484,7 +556,8 @@ private Q_SLOTS:
         if (callback == QLatin1String("create")) {
             // A was created before B threw; only B is offered create again.
             cycle->resize();
-            QCOMPARE(journal.take(), QStringLiteral("B.create C.create A.reshape B.reshape C.reshape"));
+            QCOMPARE(journal.take(),
+                     QStringLiteral("B.create C.create A.reshape B.reshape C.reshape"));
         }
         cycle->paint();
         QCOMPARE(journal.take(), QStringLiteral("A.stop B.stop C.stop"));
