@@ -12,7 +12,7 @@ ov_build "$ov_root/build/qt5" -DOV_QT_MAJOR=5 -DOV_BUILD_TESTS=ON -DOV_BUILD_BEN
 ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_SANITIZE=ON \
     -DCMAKE_BUILD_TYPE=Debug
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ov_root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -21,6 +21,8 @@ Logger& Logger::get() {
     return logger;
 }
 
-Logger::Record Logger::operator<<(LogMarkup markup) const { return Record(std::move(markup)); }
+Logger::Record Logger::operator<<(LogMarkup markup) const {
+    return Record(std::move(markup));
+}
 
 } // namespace ov

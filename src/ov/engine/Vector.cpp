@@ -4,6 +4,8 @@
 
 namespace ov {
 
-float Vector::length() const { return std::hypot(v[0], v[1]); }
+float Vector::length() const {
+    return std::hypot(v[0], v[1]);
+}
 
 } // namespace ov

@@ -9,7 +9,9 @@ public:
     Vector() = default;
     Vector(float x, float y) : v{x, y} {}
 
-    Vector operator+(const Vector& other) const { return Vector(v[0] + other.v[0], v[1] + other.v[1]); }
+    Vector operator+(const Vector& other) const {
+        return Vector(v[0] + other.v[0], v[1] + other.v[1]);
+    }
     float length() const;
     void scalarmult(float factor) {
         v[0] *= factor;

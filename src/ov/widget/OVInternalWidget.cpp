@@ -18,8 +18,12 @@ void OVInternalWidget::initializeGL() {
     setFocus();
 }
 
-void OVInternalWidget::resizeGL(int, int) { OVWidgetPrivate::of(*owner).resizeGL(); }
+void OVInternalWidget::resizeGL(int, int) {
+    OVWidgetPrivate::of(*owner).resizeGL();
+}
 
-void OVInternalWidget::paintGL() { OVWidgetPrivate::of(*owner).paintGL(); }
+void OVInternalWidget::paintGL() {
+    OVWidgetPrivate::of(*owner).paintGL();
+}
 
 } // namespace ov

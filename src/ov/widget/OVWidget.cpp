@@ -30,37 +30,65 @@ void OVWidget::renderPeriodically(float seconds) {
     d->renderTimer.start(repaintIntervalMilliseconds(seconds));
 }
 
-void OVWidget::stopRenderPeriodically() { d->renderTimer.stop(); }
+void OVWidget::stopRenderPeriodically() {
+    d->renderTimer.stop();
+}
 
-void OVWidget::addRenderListener(OVRenderListener& listener) { d->cycle.addListener(listener); }
+void OVWidget::addRenderListener(OVRenderListener& listener) {
+    d->cycle.addListener(listener);
+}
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
     d->cycle.removeListener(listener);
 }
 
-void OVWidget::deleteRenderListeners() { d->cycle.removeAllListeners(); }
+void OVWidget::deleteRenderListeners() {
+    d->cycle.removeAllListeners();
+}
 
-double OVWidget::getTime() const { return d->cycle.getTime(); }
+double OVWidget::getTime() const {
+    return d->cycle.getTime();
+}
 
-double OVWidget::getDeltaTime() const { return d->cycle.getDeltaTime(); }
+double OVWidget::getDeltaTime() const {
+    return d->cycle.getDeltaTime();
+}
 
-int OVWidget::getMouseX() const { return d->input.getMouseX(); }
+int OVWidget::getMouseX() const {
+    return d->input.getMouseX();
+}
 
-int OVWidget::getMouseY() const { return d->input.getMouseY(); }
+int OVWidget::getMouseY() const {
+    return d->input.getMouseY();
+}
 
-double OVWidget::getMouseDeltaX() const { return d->mouseDeltaX; }
+double OVWidget::getMouseDeltaX() const {
+    return d->mouseDeltaX;
+}
 
-double OVWidget::getMouseDeltaY() const { return d->mouseDeltaY; }
+double OVWidget::getMouseDeltaY() const {
+    return d->mouseDeltaY;
+}
 
-bool OVWidget::hasKey(int key) const { return d->input.hasKey(key); }
+bool OVWidget::hasKey(int key) const {
+    return d->input.hasKey(key);
+}
 
-bool OVWidget::hasMouseKey(MouseButton button) const { return d->input.hasMouseKey(button); }
+bool OVWidget::hasMouseKey(MouseButton button) const {
+    return d->input.hasMouseKey(button);
+}
 
-int OVWidget::getWidth() const { return width(); }
+int OVWidget::getWidth() const {
+    return width();
+}
 
-int OVWidget::getHeight() const { return height(); }
+int OVWidget::getHeight() const {
+    return height();
+}
 
-void OVWidget::stopRendering() { d->cycle.stop(); }
+void OVWidget::stopRendering() {
+    d->cycle.stop();
+}
 
 void OVWidget::setMousePointer(int, int) {}
 

@@ -10,13 +10,16 @@
 namespace ov {
 
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner)
-    : owner(owner), cycle(owner, [this] { emitFinished(); }, &monotonicMilliseconds) {
+    : owner(owner), cycle(
+                        owner, [this] { emitFinished(); }, &monotonicMilliseconds) {
     // The coarse timer may fire up to 5% early, which would not keep the
     // interval that renderPeriodically() computed.
     renderTimer.setTimerType(Qt::PreciseTimer);
 }
 
-void OVWidgetPrivate::initializeGL() { prepareGLContext(); }
+void OVWidgetPrivate::initializeGL() {
+    prepareGLContext();
+}
 
 void OVWidgetPrivate::paintGL() {
     QScopedValueRollback<bool> inPaint(painting, true);

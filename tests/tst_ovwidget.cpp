@@ -1,0 +1,380 @@
+// The widget as a host uses it, on the real OpenGL driver.
+
+#include "support/Compat.h"
+#include "support/LeakCheck.h"
+#include "support/Probe.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using ovtest::Journal;
+using ovtest::Probe;
+
+namespace {
+
+QWidget* surfaceOf(QWidget& widget) {
+    const auto children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return children.size() == 1 ? children.first() : nullptr;
+}
+
+// Counts frames without keeping a journal.
+class FrameCounter : public ov::OVRenderListener {
+public:
+    explicit FrameCounter(int& frames) : frames(frames) {}
+    void create(ov::OVRenderArea&) override {}
+    void reshape(ov::OVRenderArea&) override {}
+    void render(ov::OVRenderArea&) override { ++frames; }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    int& frames;
+};
+
+QStringList* logSink = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtDebugMsg && qstrcmp(context.category, "ov.log") == 0 && logSink)
+        *logSink << text;
+}
+
+} // namespace
+
+class OVWidgetTest : public QObject {
+    Q_OBJECT
+
+    Journal journal;
+
+private Q_SLOTS:
+    void init() {
+        journal = Journal();
+        Journal::current() = &journal;
+    }
+
+    void cleanup() {
+        QCOMPARE(journal.callsToDead, 0);
+        QVERIFY2(journal.alive.empty(), "a listener was never deleted");
+    }
+
+    void freshWidget() {
+        ov::OVWidget widget;
+        QCOMPARE(widget.getTime(), 0.0);
+        QCOMPARE(widget.getDeltaTime(), 0.0);
+        QCOMPARE(widget.getMouseX(), 0);
+        QCOMPARE(widget.getMouseY(), 0);
+        QCOMPARE(widget.getMouseDeltaX(), 0.0);
+        QCOMPARE(widget.getMouseDeltaY(), 0.0);
+        QVERIFY(!widget.hasKey(ov::KEY_F1));
+        QVERIFY(!widget.hasKey('A'));
+        QVERIFY(!widget.hasMouseKey(ov::MOUSE_LEFT));
+        QCOMPARE(widget.minimumSize(), QSize(130, 100));
+        QVERIFY(widget.parentWidget() == nullptr);
+        QVERIFY(surfaceOf(widget) != nullptr);
+    }
+
+    void layoutCannotShrinkItBelowTheMinimum() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* widget = new ov::OVWidget;
+        layout->addWidget(widget);
+        window.resize(40, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(widget->width() >= 130);
+        QVERIFY(widget->height() >= 100);
+    }
+
+    void listenerSeesCreateReshapeRenderWithTheWidgetSize() {
+        ov::OVWidget widget;
+        widget.resize(320, 240);
+        Probe* a = new Probe(QStringLiteral("A"));
+        QList<QSize> reshapes;
+        a->onReshape = [&reshapes](ov::OVRenderArea& area) {
+            reshapes << QSize(area.getWidth(), area.getHeight());
+        };
+        widget.addRenderListener(*a);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
+        QCOMPARE(journal.calls.mid(0, 2),
+                 QStringList({QStringLiteral("A.create"), QStringLiteral("A.reshape")}));
+        QVERIFY(!reshapes.isEmpty());
+        QCOMPARE(reshapes.last(), QSize(320, 240));
+        QCOMPARE(surfaceOf(widget)->size(), QSize(320, 240));
+
+        widget.resize(400, 300);
+        QTRY_COMPARE(reshapes.last(), QSize(400, 300));
+        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
+    }
+
+    void periodicFramesAndAStopFromRender() {
+        ov::OVWidget widget;
+        widget.resize(200, 150);
+        QSignalSpy finished(&widget, &ov::OVWidget::finishedRendering);
+        Probe* a = new Probe(QStringLiteral("A"));
+        Probe* b = new Probe(QStringLiteral("B"));
+        int frames = 0;
+        double lastTime = -1.0;
+        bool clockMovesOn = true;
+        a->onRender = [&](ov::OVRenderArea& area) {
+            clockMovesOn = clockMovesOn && area.getTime() >= lastTime &&
+                           (lastTime < 0.0 || area.getDeltaTime() >= 0.0);
+            lastTime = area.getTime();
+            if (++frames == 5)
+                area.stopRendering();
+        };
+        widget.addRenderListener(*a);
+        widget.addRenderListener(*b);
+        widget.renderPeriodically(0.0f);
+        widget.show();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(clockMovesOn);
+        // B still draws the frame in which A asked for the stop.
+        const QStringList tail = journal.calls.mid(journal.calls.size() - 4);
+        QCOMPARE(tail, QStringList({QStringLiteral("A.render"), QStringLiteral("B.render"),
+                                    QStringLiteral("A.stop"), QStringLiteral("B.stop")}));
+        const int calls = journal.calls.size();
+        QTest::qWait(100);
+        QCOMPARE(journal.calls.size(), calls);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(frames, 5);
+    }
+
+    // The host may close or get rid of its window as soon as rendering ends.
+    void hostTearsDownOnFinishedRendering_data() {
+        QTest::addColumn<QString>("reaction");
+        QTest::addRow("close") << "close";
+        QTest::addRow("hide") << "hide";
+        QTest::addRow("deleteLater") << "deleteLater";
+    }
+
+    void hostTearsDownOnFinishedRendering() {
+        QFETCH(QString, reaction);
+        QPointer<ov::OVWidget> widget = new ov::OVWidget;
+        widget->resize(200, 150);
+        int frames = 0;
+        widget->addRenderListener(*new FrameCounter(frames));
+        Probe* stopper = new Probe(QStringLiteral("S"));
+        stopper->onRender = [](ov::OVRenderArea& area) { area.stopRendering(); };
+        widget->addRenderListener(*stopper);
+        bool reacted = false;
+        connect(widget, &ov::OVWidget::finishedRendering, widget, [&] {
+            reacted = true;
+            if (reaction == QLatin1String("close"))
+                widget->close();
+            else if (reaction == QLatin1String("hide"))
+                widget->hide();
+            else
+                widget->deleteLater();
+        });
+        widget->renderPeriodically(0.0f);
+        widget->show();
+        QTRY_VERIFY(reacted);
+        QTest::qWait(50);
+        delete widget.data();
+        QCOMPARE(frames, 1);
+    }
+
+    void badIntervalLeavesTheTimerAsItWas_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<float>("seconds");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::addRow("running, nan") << true << nan;
+        QTest::addRow("running, -1") << true << -1.0f;
+        QTest::addRow("stopped, inf") << false << inf;
+        QTest::addRow("stopped, past int ms") << false << 3.0e6f;
+    }
+
+    void badIntervalLeavesTheTimerAsItWas() {
+        QFETCH(bool, running);
+        QFETCH(float, seconds);
+        ov::OVWidget widget;
+        widget.resize(200, 150);
+        int frames = 0;
+        widget.addRenderListener(*new FrameCounter(frames));
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        if (running)
+            widget.renderPeriodically(0.005f);
+        QTRY_VERIFY(frames > 0);
+        try {
+            widget.renderPeriodically(seconds);
+            QFAIL("no exception");
+        } catch (const ov::Exception& e) {
+            QCOMPARE(e.getCode(), 3);
+        }
+        QTest::qWait(50);
+        const int before = frames;
+        QTest::qWait(300);
+        if (running)
+            QVERIFY2(frames > before + 5, qPrintable(QString::number(frames - before)));
+        else
+            QCOMPARE(frames, before);
+    }
+
+    void stopRenderPeriodicallyKeepsRendering() {
+        ov::OVWidget widget;
+        widget.resize(200, 150);
+        int frames = 0;
+        widget.addRenderListener(*new FrameCounter(frames));
+        widget.renderPeriodically(0.0f);
+        widget.show();
+        QTRY_VERIFY(frames > 3);
+        widget.stopRenderPeriodically();
+        QTest::qWait(50);
+        const int before = frames;
+        QTest::qWait(200);
+        QCOMPARE(frames, before);
+        surfaceOf(widget)->repaint();
+        QCOMPARE(frames, before + 1);
+    }
+
+    void contextBelowOpenGL4IsRefused_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("driver default") << QString() << "rendered";
+        QTest::addRow("3.3")
+            << "3.3"
+            << "exception 3: OpenGL 3.3 supported, but OpenGL 4.x support required";
+        QTest::addRow("2.1, queries unanswered")
+            << "2.1"
+            << "exception 3: OpenGL -1.-1 supported, but OpenGL 4.x support required";
+    }
+
+    void contextBelowOpenGL4IsRefused() {
+        QFETCH(QString, version);
+        QFETCH(QString, expected);
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (version.isEmpty())
+            env.remove(QStringLiteral("MESA_GL_VERSION_OVERRIDE"));
+        else
+            env.insert(QStringLiteral("MESA_GL_VERSION_OVERRIDE"), version);
+        probe.setProcessEnvironment(env);
+        probe.start(QStringLiteral(OV_GL_PROBE), QStringList());
+        QVERIFY(probe.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+        QVERIFY2(out == expected, qPrintable(out + QStringLiteral(" | ") +
+                                             QString::fromLocal8Bit(probe.readAllStandardError())));
+        QCOMPARE(probe.exitCode(), version.isEmpty() ? 0 : 1);
+    }
+
+    void destroyingARunningWidget() {
+        QStringList records;
+        logSink = &records;
+        QLoggingCategory::setFilterRules(QStringLiteral("ov.log.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+
+        auto* widget = new ov::OVWidget;
+        widget->resize(200, 150);
+        widget->addRenderListener(*new Probe(QStringLiteral("A")));
+        widget->show();
+        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
+        widget->addRenderListener(*new Probe(QStringLiteral("W"))); // waits for create
+        QSignalSpy finished(widget, &ov::OVWidget::finishedRendering);
+        journal.take();
+        delete widget;
+
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        logSink = nullptr;
+
+        QCOMPARE(finished.count(), 1);
+        const QString calls = journal.take();
+        QVERIFY2(calls == QStringLiteral("A.stop A.deleted W.deleted") ||
+                     calls == QStringLiteral("A.stop W.deleted A.deleted"),
+                 qPrintable(calls));
+        QCOMPARE(records,
+                 QStringList({QStringLiteral("OVWidget::deleteRenderListeners/listener 1"),
+                              QStringLiteral("OVWidget::deleteRenderListeners/listener 1"),
+                              QStringLiteral("OVWidget::deleteRenderListeners/listeners 0"),
+                              QStringLiteral("OVWidget::deleteRenderListeners/initListeners 0")}));
+    }
+
+    void logRecordsAreOffByDefault() {
+        QStringList records;
+        logSink = &records;
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        {
+            ov::OVWidget widget;
+            widget.addRenderListener(*new Probe(QStringLiteral("A")));
+        }
+        qInstallMessageHandler(previous);
+        logSink = nullptr;
+        QVERIFY(records.isEmpty());
+    }
+
+    void deleteRenderListenersLeavesTheWidgetStopped() {
+        ov::OVWidget widget;
+        widget.resize(200, 150);
+        QSignalSpy finished(&widget, &ov::OVWidget::finishedRendering);
+        widget.addRenderListener(*new Probe(QStringLiteral("A")));
+        widget.show();
+        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
+        journal.take();
+        widget.deleteRenderListeners();
+        QCOMPARE(journal.take(), QStringLiteral("A.stop A.deleted"));
+        Probe* refused = new Probe(QStringLiteral("R"));
+        widget.addRenderListener(*refused);
+        surfaceOf(widget)->repaint();
+        widget.resize(300, 200);
+        QTest::qWait(50);
+        QCOMPARE(journal.take(), QString());
+        delete refused;
+        QCOMPARE(finished.count(), 0);
+    }
+
+    // Listeners that change the lists from their own callbacks while the
+    // toolkit paints: nothing is called after its deletion, nothing is lost.
+    void listenersChangeTheListsWhileFramesRun() {
+        ov::OVWidget widget;
+        widget.resize(200, 150);
+        Probe* a = new Probe(QStringLiteral("A"));
+        Probe* b = new Probe(QStringLiteral("B"));
+        int added = 0;
+        a->onRender = [&widget, b, &added](ov::OVRenderArea&) {
+            if (added++ == 0) {
+                widget.deleteRenderListener(*b);
+                widget.addRenderListener(*new Probe(QStringLiteral("C")));
+            }
+        };
+        widget.addRenderListener(*a);
+        widget.addRenderListener(*b);
+        widget.renderPeriodically(0.0f);
+        widget.show();
+        QTRY_VERIFY(journal.calls.count(QStringLiteral("A.render")) > 3);
+        QCOMPARE(journal.calls.count(QStringLiteral("B.deleted")), 1);
+        QVERIFY(!journal.calls.contains(QStringLiteral("B.render")));
+        // C waits for the next resize of the surface.
+        QVERIFY(!journal.calls.contains(QStringLiteral("C.render")));
+        widget.resize(240, 180);
+        QTRY_VERIFY(journal.calls.contains(QStringLiteral("C.render")));
+        QCOMPARE(journal.calls.count(QStringLiteral("C.create")), 1);
+    }
+
+    void exceptionCarriesMessageAndCode() {
+        const ov::Exception original("bad thing", 3);
+        const ov::Exception copy = original;
+        QCOMPARE(copy.getMessage(), std::string("bad thing"));
+        QCOMPARE(copy.getCode(), 3);
+        try {
+            throw copy;
+        } catch (const std::exception& e) {
+            QCOMPARE(QByteArray(e.what()), QByteArray("bad thing"));
+        }
+    }
+};
+
+OV_TEST_MAIN(OVWidgetTest)
+#include "tst_ovwidget.moc"
