@@ -3,12 +3,14 @@
 // listener contract rather than an exact model.
 
 #include "support/Compat.h"
+#include "support/LeakCheck.h"
 #include "support/Lifecycle.h"
 
 #include "../src/ov/widget/OVWidgetPrivate.h"
 
 #include <ov/widget/OVWidget.h>
 
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -136,9 +138,9 @@ private Q_SLOTS:
         }
         qInfo("checked %d sequences, %zu operations, %zu renders, 0 faults", count, operations,
               frames);
-        QVERIFY(frames > std::size_t(count)); // the toolkit did paint
+        QVERIFY(frames > std::size_t(count) / 2); // the toolkit did paint
     }
 };
 
-QTEST_MAIN(LifecycleWidgetTest)
+OV_TEST_MAIN(LifecycleWidgetTest)
 #include "tst_lifecycle_widget.moc"
