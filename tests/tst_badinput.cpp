@@ -31,14 +31,16 @@ struct Thrown {};
 // held. That one allocation of the toolkit's is not the widget's leak.
 class ToolkitUnwinding {
 public:
-#if defined(__SANITIZE_ADDRESS__)
     ToolkitUnwinding() {
+#if defined(__SANITIZE_ADDRESS__)
         __lsan_disable();
+#endif
     }
     ~ToolkitUnwinding() {
+#if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
-    }
 #endif
+    }
 };
 
 // A shown widget with one probe that has been created.
