@@ -115,7 +115,8 @@ private Q_SLOTS:
         for (int move = 0; move < 3; ++move) {
             const QOpenGLContext* before = surfaceOf(*widget)->context();
             int destroyed = 0;
-            connect(surfaceOf(*widget)->context(), &QOpenGLContext::aboutToBeDestroyed,
+            QObject scope; // the context may outlive this iteration
+            connect(surfaceOf(*widget)->context(), &QOpenGLContext::aboutToBeDestroyed, &scope,
                     [&destroyed] { ++destroyed; });
             const int reshapes = seen.reshapes;
             QVBoxLayout* from = move % 2 == 0 ? firstLayout : secondLayout;
