@@ -1,0 +1,147 @@
+// Many widgets created, shown, rendered and destroyed, each with listeners in
+// every state: every listener is deleted exactly once, and nothing is left
+// behind (checked by LeakSanitizer in the sanitizer tree, by valgrind in a
+// short run).
+//
+//   tst_leaks [--widgets N] [QtTest options]
+
+#include "support/Compat.h"
+#include "support/LeakCheck.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QOpenGLWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+int widgetCount = 1000;
+
+struct Counts {
+    int constructed = 0, destroyed = 0, frames = 0;
+};
+
+class Counted : public ov::OVRenderListener {
+public:
+    explicit Counted(Counts& counts) : counts(counts) { ++counts.constructed; }
+    ~Counted() override { ++counts.destroyed; }
+    void create(ov::OVRenderArea&) override {}
+    void reshape(ov::OVRenderArea&) override {}
+    void render(ov::OVRenderArea&) override { ++counts.frames; }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Counts& counts;
+};
+
+// Resident memory in bytes; still-reachable growth is invisible to a leak
+// checker but shows here.
+long long residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+QOpenGLWidget* surfaceOf(QWidget& widget) {
+    return qobject_cast<QOpenGLWidget*>(
+        widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).first());
+}
+
+} // namespace
+
+class LeaksTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void manyWidgets() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        window.resize(200, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Counts counts;
+        int refused = 0;
+        long long warmedUp = -1;
+        for (int i = 0; i < widgetCount; ++i) {
+            if (i == widgetCount / 5)
+                warmedUp = residentBytes(); // the driver's caches are filled by now
+            auto* widget = new ov::OVWidget;
+            auto* drawn = new Counted(counts);
+            auto* twice = new Counted(counts);
+            auto* removed = new Counted(counts);
+            widget->addRenderListener(*drawn);
+            widget->addRenderListener(*twice);
+            widget->addRenderListener(*twice);
+            widget->addRenderListener(*removed);
+            layout->addWidget(widget);
+            widget->show();
+            QTRY_VERIFY(surfaceOf(*widget)->isValid());
+            auto* late = new Counted(counts); // never sees a resize
+            widget->addRenderListener(*late);
+            // Frames drawn at once, whatever the toolkit's composition does.
+            for (int frame = 0; frame < 3; ++frame)
+                surfaceOf(*widget)->grabFramebuffer();
+            widget->deleteRenderListener(*removed);
+            switch (i % 3) {
+            case 0:
+                break; // destroyed while running
+            case 1:
+                widget->stopRendering();
+                break;
+            case 2:
+                widget->deleteRenderListeners();
+                break;
+            }
+            if (i % 3 != 0) {
+                Counted refusedOne(counts); // a stopped widget leaves it with the caller
+                widget->addRenderListener(refusedOne);
+                ++refused;
+            }
+            delete widget;
+            QCOMPARE(counts.destroyed, counts.constructed);
+        }
+        QCOMPARE(counts.constructed, widgetCount * 4 + refused);
+        QVERIFY2(counts.frames >= widgetCount * 3 * 3, qPrintable(QString::number(counts.frames)));
+        const double growth = double(residentBytes() - warmedUp) / (1 << 20);
+        qInfo("%d widgets, %d listeners deleted, %d frames, resident memory %+.1f MiB after the "
+              "first %d",
+              widgetCount, counts.destroyed, counts.frames, growth, widgetCount / 5);
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine holds freed memory on purpose
+        // 800 widgets leaking 10 KiB each would show as 8 MiB.
+        if (widgetCount >= 500)
+            QVERIFY2(growth < 8.0, qPrintable(QString::number(growth)));
+#endif
+    }
+};
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    const auto option = std::find_if(
+        args.begin(), args.end(), [](const char* arg) { return qstrcmp(arg, "--widgets") == 0; });
+    if (option != args.end() && option + 1 != args.end()) {
+        widgetCount = std::max(1, QByteArray(*(option + 1)).toInt());
+        args.erase(option, option + 2);
+    }
+    int count = int(args.size());
+    QApplication app(count, args.data());
+    int status;
+    {
+        LeaksTest test;
+        status = QTest::qExec(&test, count, args.data());
+    }
+    OV_LEAK_CHECK();
+    return status;
+}
+
+#include "tst_leaks.moc"
