@@ -1,6 +1,7 @@
 // The smallest host: a window with an OVWidget and one listener that clears
-// the surface to a colour that changes with time, printing the frame rate
-// once a second.
+// the surface to a colour that changes with time, printing once a second the
+// frame rate, the keys held (engine codes), the pointer and its buttons, so
+// that input can be checked by hand.
 //
 //     ov_example_host [--frames N]
 
@@ -13,8 +14,39 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
+
+// The render area answers for one key at a time, so the held ones are found
+// by asking for every code a keyboard is likely to give: Latin-1, and the
+// special keys (engine codes and Qt's) from 0x1000000 on.
+std::string heldKeys(const ov::OVRenderArea& area) {
+    std::string text;
+    const auto ask = [&](int first, int last) {
+        for (int key = first; key <= last; ++key)
+            if (area.hasKey(key)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "%s%#x", text.empty() ? "" : " ", key);
+                text += code;
+            }
+    };
+    ask(0x20, 0xff);
+    ask(0x1000000, 0x10000ff);
+    ask(0x1100000, 0x11000ff);
+    return text.empty() ? "-" : text;
+}
+
+std::string heldButtons(const ov::OVRenderArea& area) {
+    std::string text;
+    if (area.hasMouseKey(ov::MOUSE_LEFT))
+        text += 'L';
+    if (area.hasMouseKey(ov::MOUSE_MIDDLE))
+        text += 'M';
+    if (area.hasMouseKey(ov::MOUSE_RIGHT))
+        text += 'R';
+    return text.empty() ? "-" : text;
+}
 
 class ClearListener : public ov::OVRenderListener {
 public:
@@ -33,7 +65,9 @@ public:
         ++frames;
         ++framesThisSecond;
         if (t - secondStart >= 1.0) {
-            std::printf("%.1f fps, t = %.2f s\n", framesThisSecond / (t - secondStart), t);
+            std::printf("%.1f fps, t = %.2f s, keys %s, pointer (%d, %d), buttons %s\n",
+                        framesThisSecond / (t - secondStart), t, heldKeys(area).c_str(),
+                        area.getMouseX(), area.getMouseY(), heldButtons(area).c_str());
             std::fflush(stdout);
             secondStart = t;
             framesThisSecond = 0;

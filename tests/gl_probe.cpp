@@ -1,13 +1,17 @@
 // Shows an OVWidget and reports how the surface's initialisation went, for
 // tests that run it with a driver set to report another OpenGL version.
 //
-// Prints "rendered" once a frame was drawn, or "exception <code>: <message>".
+// Prints "rendered" once a frame was drawn, or "exception <code>: <message>"
+// followed, after the host carried on with its event loop for a while, by
+// "listener calls after the exception: N".
 
 #include "support/LeakCheck.h"
+#include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
@@ -15,30 +19,22 @@
 
 namespace {
 
+int listenerCalls = 0;
+
 class FirstFrame : public ov::OVRenderListener {
 public:
-    void create(ov::OVRenderArea&) override {}
-    void reshape(ov::OVRenderArea&) override {}
+    void create(ov::OVRenderArea&) override { ++listenerCalls; }
+    void reshape(ov::OVRenderArea&) override { ++listenerCalls; }
     void render(ov::OVRenderArea& area) override {
+        ++listenerCalls;
         std::puts("rendered");
         area.stopRendering();
     }
-    void stop(ov::OVRenderArea&) override {}
+    void stop(ov::OVRenderArea&) override { ++listenerCalls; }
 };
 
-} // namespace
-
-int run();
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const int status = run();
-    OV_LEAK_CHECK();
-    return status;
-}
-
 int run() {
-    ov::OVWidget widget;
+    ov::OVWidget widget(ovtest::surfaceKind());
     widget.resize(200, 150);
     widget.addRenderListener(*new FirstFrame);
     QObject::connect(&widget, &ov::OVWidget::finishedRendering, qApp, &QApplication::quit);
@@ -49,10 +45,32 @@ int run() {
         return QApplication::exec();
     } catch (const ov::Exception& e) {
         std::printf("exception %d: %s\n", e.getCode(), e.what());
+        // A host that carries on: the surface must not call listeners on the
+        // refused context, whatever the toolkit paints or resizes.
+        listenerCalls = 0;
+        try {
+            widget.hide();
+            widget.show();
+        } catch (const ov::Exception&) {
+        }
+        widget.resize(240, 180);
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        std::printf("listener calls after the exception: %d\n", listenerCalls);
         // The exception unwound through the toolkit's frames, which are built
         // without cleanups and drop what they held; leave without the leak
         // check, as a host would leave after this error.
         std::fflush(stdout);
         std::_Exit(1);
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int status = run();
+    OV_LEAK_CHECK();
+    return status;
 }

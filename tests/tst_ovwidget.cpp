@@ -3,6 +3,7 @@
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
 #include "support/Probe.h"
+#include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -19,14 +20,11 @@
 #include <memory>
 
 using ovtest::Journal;
+using ovtest::paintNow;
 using ovtest::Probe;
+using ovtest::surfaceOf;
 
 namespace {
-
-QWidget* surfaceOf(QWidget& widget) {
-    const auto children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    return children.size() == 1 ? children.first() : nullptr;
-}
 
 // Counts frames without keeping a journal.
 class FrameCounter : public ov::OVRenderListener {
@@ -67,7 +65,7 @@ private Q_SLOTS:
     }
 
     void freshWidget() {
-        ov::OVWidget widget;
+        ov::OVWidget widget(ovtest::surfaceKind());
         QCOMPARE(widget.getTime(), 0.0);
         QCOMPARE(widget.getDeltaTime(), 0.0);
         QCOMPARE(widget.getMouseX(), 0);
@@ -85,7 +83,7 @@ private Q_SLOTS:
     void layoutCannotShrinkItBelowTheMinimum() {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* widget = new ov::OVWidget;
+        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
         layout->addWidget(widget);
         window.resize(40, 30);
         window.show();
@@ -95,7 +93,7 @@ private Q_SLOTS:
     }
 
     void listenerSeesCreateReshapeRenderWithTheWidgetSize() {
-        ov::OVWidget widget;
+        ov::OVWidget widget(ovtest::surfaceKind());
         widget.resize(320, 240);
         Probe* a = new Probe(QStringLiteral("A"));
         QList<QSize> reshapes;
@@ -118,7 +116,7 @@ private Q_SLOTS:
     }
 
     void periodicFramesAndAStopFromRender() {
-        ov::OVWidget widget;
+        ov::OVWidget widget(ovtest::surfaceKind());
         widget.resize(200, 150);
         QSignalSpy finished(&widget, &ov::OVWidget::finishedRendering);
         Probe* a = new Probe(QStringLiteral("A"));
@@ -160,7 +158,7 @@ private Q_SLOTS:
 
     void hostTearsDownOnFinishedRendering() {
         QFETCH(QString, reaction);
-        QPointer<ov::OVWidget> widget = new ov::OVWidget;
+        QPointer<ov::OVWidget> widget = new ov::OVWidget(ovtest::surfaceKind());
         widget->resize(200, 150);
         int frames = 0;
         widget->addRenderListener(*new FrameCounter(frames));
@@ -199,7 +197,7 @@ private Q_SLOTS:
     void badIntervalLeavesTheTimerAsItWas() {
         QFETCH(bool, running);
         QFETCH(float, seconds);
-        ov::OVWidget widget;
+        ov::OVWidget widget(ovtest::surfaceKind());
         widget.resize(200, 150);
         int frames = 0;
         widget.addRenderListener(*new FrameCounter(frames));
@@ -224,7 +222,7 @@ private Q_SLOTS:
     }
 
     void stopRenderPeriodicallyKeepsRendering() {
-        ov::OVWidget widget;
+        ov::OVWidget widget(ovtest::surfaceKind());
         widget.resize(200, 150);
         int frames = 0;
         widget.addRenderListener(*new FrameCounter(frames));
@@ -236,7 +234,7 @@ private Q_SLOTS:
         const int before = frames;
         QTest::qWait(200);
         QCOMPARE(frames, before);
-        surfaceOf(widget)->repaint();
+        paintNow(widget);
         QCOMPARE(frames, before + 1);
     }
 
@@ -246,10 +244,12 @@ private Q_SLOTS:
         QTest::addRow("driver default") << QString() << "rendered";
         QTest::addRow("3.3")
             << "3.3"
-            << "exception 3: OpenGL 3.3 supported, but OpenGL 4.x support required";
+            << "exception 3: OpenGL 3.3 supported, but OpenGL 4.x support required\n"
+               "listener calls after the exception: 0";
         QTest::addRow("2.1, queries unanswered")
             << "2.1"
-            << "exception 3: OpenGL -1.-1 supported, but OpenGL 4.x support required";
+            << "exception 3: OpenGL -1.-1 supported, but OpenGL 4.x support required\n"
+               "listener calls after the exception: 0";
     }
 
     void contextBelowOpenGL4IsRefused() {
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("ov.log.debug=true"));
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
 
-        auto* widget = new ov::OVWidget;
+        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
         widget->resize(200, 150);
         widget->addRenderListener(*new Probe(QStringLiteral("A")));
         widget->show();
@@ -307,7 +307,7 @@ private Q_SLOTS:
         logSink = &records;
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         {
-            ov::OVWidget widget;
+            ov::OVWidget widget(ovtest::surfaceKind());
             widget.addRenderListener(*new Probe(QStringLiteral("A")));
         }
         qInstallMessageHandler(previous);
@@ -316,7 +316,7 @@ private Q_SLOTS:
     }
 
     void deleteRenderListenersLeavesTheWidgetStopped() {
-        ov::OVWidget widget;
+        ov::OVWidget widget(ovtest::surfaceKind());
         widget.resize(200, 150);
         QSignalSpy finished(&widget, &ov::OVWidget::finishedRendering);
         widget.addRenderListener(*new Probe(QStringLiteral("A")));
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(journal.take(), QStringLiteral("A.stop A.deleted"));
         Probe* refused = new Probe(QStringLiteral("R"));
         widget.addRenderListener(*refused);
-        surfaceOf(widget)->repaint();
+        paintNow(widget);
         widget.resize(300, 200);
         QTest::qWait(50);
         QCOMPARE(journal.take(), QString());
@@ -338,7 +338,7 @@ private Q_SLOTS:
     // Listeners that change the lists from their own callbacks while the
     // toolkit paints: nothing is called after its deletion, nothing is lost.
     void listenersChangeTheListsWhileFramesRun() {
-        ov::OVWidget widget;
+        ov::OVWidget widget(ovtest::surfaceKind());
         widget.resize(200, 150);
         Probe* a = new Probe(QStringLiteral("A"));
         Probe* b = new Probe(QStringLiteral("B"));

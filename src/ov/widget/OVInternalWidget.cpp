@@ -15,7 +15,7 @@ void OVInternalWidget::initializeGL() {
     OVWidgetPrivate::of(*owner).initializeGL();
     // Pointer moves are reported without a button held.
     setMouseTracking(true);
-    setFocus();
+    OVWidgetPrivate::of(*owner).focusSurface();
 }
 
 void OVInternalWidget::resizeGL(int, int) {
@@ -24,6 +24,45 @@ void OVInternalWidget::resizeGL(int, int) {
 
 void OVInternalWidget::paintGL() {
     OVWidgetPrivate::of(*owner).paintGL();
+}
+
+InputState& OVInternalWidget::input() {
+    return OVWidgetPrivate::of(*owner).input;
+}
+
+// The input handlers keep the events from the base class: the surface is the
+// end of the line for them.
+
+void OVInternalWidget::keyPressEvent(QKeyEvent* event) {
+    input().keyPress(*event);
+}
+
+void OVInternalWidget::keyReleaseEvent(QKeyEvent* event) {
+    input().keyRelease(*event);
+}
+
+void OVInternalWidget::mousePressEvent(QMouseEvent* event) {
+    // A click makes the surface the keyboard's target, as the focus policy
+    // of a GL child does not.
+    setFocus(Qt::MouseFocusReason);
+    input().mousePress(*event, height());
+}
+
+void OVInternalWidget::mouseReleaseEvent(QMouseEvent* event) {
+    input().mouseRelease(*event, height());
+}
+
+void OVInternalWidget::mouseMoveEvent(QMouseEvent* event) {
+    input().mouseMove(*event, height());
+}
+
+void OVInternalWidget::wheelEvent(QWheelEvent* event) {
+    input().wheel(*event, *owner);
+}
+
+void OVInternalWidget::focusOutEvent(QFocusEvent* event) {
+    input().focusLost();
+    QOpenGLWidget::focusOutEvent(event);
 }
 
 } // namespace ov

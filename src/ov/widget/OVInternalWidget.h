@@ -5,6 +5,7 @@
 
 namespace ov {
 
+class InputState;
 class OVWidget;
 
 // The GL surface inside an OVWidget: it only forwards the toolkit's hooks
@@ -20,7 +21,17 @@ protected:
     void resizeGL(int w, int h) override;
     void paintGL() override;
 
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
+    InputState& input();
+
     OVWidget* owner;
 };
 

@@ -1,21 +1,34 @@
 #include "OVWidget.h"
 
+#include "MonotonicClock.h"
 #include "OVInternalWidget.h"
+#include "OVNativeSurface.h"
 #include "OVWidgetPrivate.h"
 #include "RepaintInterval.h"
 
+#include <QCursor>
 #include <QGridLayout>
 
 namespace ov {
 
-OVWidget::OVWidget() : QWidget(nullptr), d(std::make_unique<OVWidgetPrivate>(*this)) {
+OVWidget::OVWidget() : OVWidget(SurfaceKind::Widget) {}
+
+OVWidget::OVWidget(SurfaceKind kind)
+    : QWidget(nullptr), d(std::make_unique<OVWidgetPrivate>(*this)) {
     setMinimumSize(130, 100);
-    d->renderWidget = new OVInternalWidget(this);
-    connect(&d->renderTimer, &QTimer::timeout, d->renderWidget,
-            static_cast<void (QWidget::*)()>(&QWidget::repaint));
+    if (kind == SurfaceKind::NativeWindow) {
+        d->nativeSurface = new OVNativeSurface(this);
+        d->surfaceWidget = QWidget::createWindowContainer(d->nativeSurface);
+        connect(&d->renderTimer, &QTimer::timeout, d->nativeSurface, &OVNativeSurface::repaint);
+    } else {
+        d->renderWidget = new OVInternalWidget(this);
+        d->surfaceWidget = d->renderWidget;
+        connect(&d->renderTimer, &QTimer::timeout, d->renderWidget,
+                static_cast<void (QWidget::*)()>(&QWidget::repaint));
+    }
     auto* layout = new QGridLayout;
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->renderWidget, 1, 1, 1, 1);
+    layout->addWidget(d->surfaceWidget, 1, 1, 1, 1);
     setLayout(layout);
 }
 
@@ -23,7 +36,7 @@ OVWidget::~OVWidget() {
     // Listeners go first, while the whole widget still exists for their stop;
     // then the surface, so that no late event of it reaches a state that is gone.
     d->cycle.shutdown();
-    delete d->renderWidget;
+    delete d->surfaceWidget;
 }
 
 void OVWidget::renderPeriodically(float seconds) {
@@ -63,11 +76,11 @@ int OVWidget::getMouseY() const {
 }
 
 double OVWidget::getMouseDeltaX() const {
-    return d->mouseDeltaX;
+    return d->warp.getMouseDeltaX();
 }
 
 double OVWidget::getMouseDeltaY() const {
-    return d->mouseDeltaY;
+    return d->warp.getMouseDeltaY();
 }
 
 bool OVWidget::hasKey(int key) const {
@@ -90,8 +103,24 @@ void OVWidget::stopRendering() {
     d->cycle.stop();
 }
 
-void OVWidget::setMousePointer(int, int) {}
+void OVWidget::setMousePointer(int x, int y) {
+    const double now =
+        static_cast<double>(monotonicMilliseconds() - d->cycle.getStartClock()) / 1000.0;
+    if (!d->warp.warp(now, getMouseX(), getMouseY(), x, y))
+        return;
+    // The pointer's move comes back as a move event of the surface, so the
+    // next call measures how far the user moved it away from (x, y).
+    const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
+    QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+}
 
-void OVWidget::setShowCursor(bool) {}
+void OVWidget::setShowCursor(bool show) {
+    // The surface sets no cursor of its own and so shows this one.
+    setCursor(show ? Qt::ArrowCursor : Qt::BlankCursor);
+}
+
+void OVWidget::setReleaseInputOnFocusLoss(bool release) {
+    d->input.setReleaseOnFocusLoss(release);
+}
 
 } // namespace ov

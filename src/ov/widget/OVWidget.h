@@ -30,7 +30,20 @@ class OV_EXPORT OVWidget : public QWidget, public OVRenderArea {
     Q_OBJECT
 
 public:
+    /// Where the OpenGL surface renders.
+    enum class SurfaceKind {
+        /// An offscreen buffer that the toolkit composites into the window:
+        /// works in every layout, scroll area, dock and grab.
+        Widget,
+        /// Straight into a native child window: full speed and less CPU, but
+        /// always on top of sibling widgets, not for scroll or MDI areas, and
+        /// not seen by QWidget::grab().
+        NativeWindow
+    };
+
+    /// A widget with the Widget surface.
     OVWidget();
+    explicit OVWidget(SurfaceKind kind);
     ~OVWidget() override;
 
     /// Repaints the surface every `seconds`, rounded up to whole milliseconds
@@ -70,6 +83,12 @@ public:
     void stopRendering() override;
     void setMousePointer(int x, int y) override;
     void setShowCursor(bool show) override;
+
+    /// Whether held keys and mouse buttons are let go when the surface loses
+    /// the keyboard focus. Off by default: they then stay held, and a key
+    /// released while another window has the focus is reported as held until
+    /// it is pressed and released again.
+    void setReleaseInputOnFocusLoss(bool release);
 
 Q_SIGNALS:
     /// Rendering ended through stopRendering().

@@ -18,10 +18,22 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner)
 }
 
 void OVWidgetPrivate::initializeGL() {
+    // A context that the toolkit recreates is checked again.
+    contextReady = false;
     prepareGLContext();
+    contextReady = true;
 }
 
+void OVWidgetPrivate::resizeGL() {
+    if (contextReady)
+        cycle.resize();
+}
+
+void OVWidgetPrivate::focusSurface() { surfaceWidget->setFocus(); }
+
 void OVWidgetPrivate::paintGL() {
+    if (!contextReady)
+        return;
     QScopedValueRollback<bool> inPaint(painting, true);
     cycle.paint();
 }

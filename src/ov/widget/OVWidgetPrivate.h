@@ -2,6 +2,7 @@
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
 #include "InputState.h"
+#include "PointerWarp.h"
 
 #include <ov/widget/OVWidget.h>
 #include "RenderCycle.h"
@@ -12,6 +13,7 @@ namespace ov {
 
 class OVWidget;
 class OVInternalWidget;
+class OVNativeSurface;
 
 // The state of one OVWidget, and what its GL surface calls into.
 class OVWidgetPrivate {
@@ -21,21 +23,26 @@ public:
     static OVWidgetPrivate& of(OVWidget& widget) { return *widget.d; }
     static const OVWidgetPrivate& of(const OVWidget& widget) { return *widget.d; }
 
-    // The surface's GL hooks.
+    // The surface's GL hooks. Until a context has passed the check, which
+    // throws, no listener is called.
     void initializeGL();
-    void resizeGL() { cycle.resize(); }
+    void resizeGL();
     void paintGL();
+    // Gives the surface the keyboard focus.
+    void focusSurface();
 
     void emitFinished();
 
     OVWidget& owner;
+    bool contextReady = false;
     bool painting = false;
     RenderCycle cycle;
     QTimer renderTimer;
-    double mouseDeltaX = 0.0;
-    double mouseDeltaY = 0.0;
     InputState input;
-    OVInternalWidget* renderWidget = nullptr;
+    PointerWarp warp;
+    OVInternalWidget* renderWidget = nullptr; // the widget surface, or
+    OVNativeSurface* nativeSurface = nullptr; // the native one
+    QWidget* surfaceWidget = nullptr;         // the direct child: either, or its container
 };
 
 } // namespace ov

@@ -49,6 +49,8 @@ public:
 
     double getTime() const { return time; }
     double getDeltaTime() const { return lastTime < 0.0 ? 0.0 : time - lastTime; }
+    // The clock reading that time counts from: construction, then the first frame.
+    std::int64_t getStartClock() const { return startClock; }
 
     bool isRendering() const { return rendering; }
     bool isInCallbacks() const { return inCallbacks; }

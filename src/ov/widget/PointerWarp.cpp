@@ -1,0 +1,62 @@
+#include "PointerWarp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace ov {
+
+namespace {
+
+// Displacements and screen positions are worked out in 64 bits: a target far
+// off the surface would overflow an int.
+float difference(int from, int to) {
+    return static_cast<float>(static_cast<std::int64_t>(from) - to);
+}
+
+int clampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+bool PointerWarp::warp(double now, int mouseX, int mouseY, int x, int y) {
+    if (now - lastWarpTime < 0.01)
+        return false;
+    lastWarpTime = now;
+    record(Vector(difference(mouseX, x), difference(mouseY, y)));
+
+    // Newest first, until the samples walked cover more than 25 pixels: a
+    // slow pointer is averaged over several frames, a fast one follows its
+    // last move alone.
+    Vector sum;
+    float count = 0.0f;
+    float total = 0.0f;
+    for (std::size_t i = historyCount; i-- > 0;) {
+        sum = sum + warpHistory[i];
+        count += 1.0f;
+        total += warpHistory[i].length();
+        if (total > 25.0f)
+            break;
+    }
+    sum.scalarmult(1.0f / count);
+    mouseDeltaX = sum[0];
+    mouseDeltaY = sum[1];
+    return true;
+}
+
+void PointerWarp::record(const Vector& sample) {
+    if (historyCount == maxHistory) {
+        std::copy(warpHistory.begin() + 1, warpHistory.end(), warpHistory.begin());
+        --historyCount;
+    }
+    warpHistory[historyCount++] = sample;
+}
+
+QPoint PointerWarp::screenTarget(QPoint bottomLeft, int x, int y) {
+    return QPoint(clampToInt(std::int64_t{bottomLeft.x()} + x),
+                  clampToInt(std::int64_t{bottomLeft.y()} - y));
+}
+
+} // namespace ov

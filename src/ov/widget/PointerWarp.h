@@ -1,0 +1,49 @@
+#ifndef OV_WIDGET_POINTERWARP_H
+#define OV_WIDGET_POINTERWARP_H
+
+#include "../engine/Vector.h"
+
+#include <QPoint>
+
+#include <array>
+#include <cstddef>
+
+namespace ov {
+
+// The smoothed pointer displacement of mouse-look control. Each accepted
+// warp records how far the pointer had moved away from the warp target and
+// publishes the mean of the newest displacements; moving the pointer itself
+// is left to the surface's owner.
+class PointerWarp {
+public:
+    static constexpr std::size_t maxHistory = 5;
+
+    // Records the displacement of the pointer at (mouseX, mouseY) from the
+    // target (x, y) at `now` seconds of the frame clock, unless the last
+    // accepted call is less than 10 ms ago. Returns whether it was accepted,
+    // that is whether the pointer is to be moved.
+    bool warp(double now, int mouseX, int mouseY, int x, int y);
+
+    double getMouseDeltaX() const { return mouseDeltaX; }
+    double getMouseDeltaY() const { return mouseDeltaY; }
+    std::size_t historySize() const { return historyCount; }
+
+    // The screen position of the target (x, y), y upwards, on a surface whose
+    // bottom-left pixel is at `bottomLeft` on the screen; clamped to the int
+    // range, however far off the target is.
+    static QPoint screenTarget(QPoint bottomLeft, int x, int y);
+
+private:
+    void record(const Vector& sample);
+
+    double lastWarpTime = 0.0;
+    // Oldest first; a fixed array, since a warp comes with every frame.
+    std::array<Vector, maxHistory> warpHistory{};
+    std::size_t historyCount = 0;
+    double mouseDeltaX = 0.0;
+    double mouseDeltaY = 0.0;
+};
+
+} // namespace ov
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef OV_TESTS_SURFACE_H
+#define OV_TESTS_SURFACE_H
+
+// The behaviour tests run once per kind of surface: OV_TEST_SURFACE=native
+// selects the native window, anything else the widget surface.
+
+#include <ov/widget/OVWidget.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+namespace ovtest {
+
+inline ov::OVWidget::SurfaceKind surfaceKind() {
+    return qEnvironmentVariable("OV_TEST_SURFACE") == QLatin1String("native")
+               ? ov::OVWidget::SurfaceKind::NativeWindow
+               : ov::OVWidget::SurfaceKind::Widget;
+}
+
+inline bool nativeSurface() {
+    return surfaceKind() == ov::OVWidget::SurfaceKind::NativeWindow;
+}
+
+// The widget's only direct child: the surface, or the container of the native one.
+inline QWidget* surfaceOf(QWidget& widget) {
+    const auto children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return children.size() == 1 ? children.first() : nullptr;
+}
+
+// What receives the toolkit's input events for the surface.
+inline QObject* eventTarget(ov::OVWidget& widget) {
+    if (!nativeSurface())
+        return surfaceOf(widget);
+    const QWindow* top = widget.window()->windowHandle();
+    for (QWindow* window : QGuiApplication::allWindows())
+        if (window->inherits("ov::OVNativeSurface") && top && top->isAncestorOf(window))
+            return window;
+    return nullptr;
+}
+
+// Paints one frame at once, as the repaint timer does.
+inline void paintNow(ov::OVWidget& widget) {
+    QObject* target = eventTarget(widget);
+    Q_ASSERT(target);
+    QMetaObject::invokeMethod(target, "repaint", Qt::DirectConnection);
+}
+
+} // namespace ovtest
+
+#endif

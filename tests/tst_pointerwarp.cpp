@@ -1,0 +1,131 @@
+// The smoothed pointer displacement and the screen target of a warp, without
+// a window: the clock readings are given.
+
+#include "../src/ov/widget/PointerWarp.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using ov::PointerWarp;
+
+namespace {
+
+constexpr int intMax = std::numeric_limits<int>::max();
+constexpr int intMin = std::numeric_limits<int>::min();
+
+// Feeds displacements (oldest first) as warps to (0, 0) from a pointer that
+// sits that far away, 20 ms apart.
+void feed(PointerWarp& warp, const QList<QPoint>& samples) {
+    double now = 1.0;
+    for (const QPoint& sample : samples) {
+        QVERIFY(warp.warp(now, sample.x(), sample.y(), 0, 0));
+        now += 0.02;
+    }
+}
+
+} // namespace
+
+class PointerWarpTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void callsWithin10msAreIgnored() {
+        PointerWarp warp;
+        // The clock origin counts as the last warp.
+        QVERIFY(!warp.warp(0.005, 30, 40, 0, 0));
+        QVERIFY(!warp.warp(0.0099, 30, 40, 0, 0));
+        QCOMPARE(warp.historySize(), std::size_t{0});
+        QCOMPARE(warp.getMouseDeltaX(), 0.0);
+        QCOMPARE(warp.getMouseDeltaY(), 0.0);
+        QVERIFY(warp.warp(0.01, 30, 40, 0, 0));
+        QCOMPARE(warp.getMouseDeltaX(), 30.0);
+        QCOMPARE(warp.getMouseDeltaY(), 40.0);
+
+        QVERIFY(warp.warp(1.0, 3, 4, 0, 0));
+        QVERIFY(!warp.warp(1.005, 50, 50, 0, 0));
+        QCOMPARE(warp.historySize(), std::size_t{2});
+        const double deltaX = warp.getMouseDeltaX();
+        // An ignored call does not restart the 10 ms either.
+        QVERIFY(warp.warp(1.012, 3, 4, 0, 0));
+        QCOMPARE(warp.historySize(), std::size_t{3});
+        QVERIFY(warp.getMouseDeltaX() != deltaX);
+    }
+
+    void smoothing_data() {
+        QTest::addColumn<QList<QPoint>>("samples");
+        QTest::addColumn<QPointF>("delta");
+        // A walk that reached the oldest sample would give another mean.
+        QTest::addRow("lengths 10, 10, 10, 10 use the three newest")
+            << QList<QPoint>{{0, -10}, {10, 0}, {10, 0}, {6, 8}} << QPointF(26.0 / 3, 8.0 / 3);
+        QTest::addRow("a newest sample of length 40 alone")
+            << QList<QPoint>{{3, 4}, {24, -32}} << QPointF(24, -32);
+        QTest::addRow("a total of exactly 25 walks on")
+            << QList<QPoint>{{100, 0}, {5, 0}, {10, 0}, {0, 15}} << QPointF(5, 5);
+        QTest::addRow("short moves are all averaged")
+            << QList<QPoint>{{1, 0}, {2, 0}, {3, 0}, {4, -1}, {5, 1}} << QPointF(3, 0);
+        QTest::addRow("the sixth sample drops the first")
+            << QList<QPoint>{{20, 0}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}} << QPointF(0, 1);
+        QTest::addRow("resting four times still sees the move")
+            << QList<QPoint>{{12, 16}, {0, 0}, {0, 0}, {0, 0}, {0, 0}} << QPointF(2.4, 3.2);
+        QTest::addRow("resting five times comes to rest")
+            << QList<QPoint>{{12, 16}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}} << QPointF(0, 0);
+    }
+
+    void smoothing() {
+        QFETCH(QList<QPoint>, samples);
+        QFETCH(QPointF, delta);
+        PointerWarp warp;
+        feed(warp, samples);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(warp.historySize(), std::size_t(std::min<qsizetype>(samples.size(), 5)));
+        QCOMPARE(float(warp.getMouseDeltaX()), float(delta.x()));
+        QCOMPARE(float(warp.getMouseDeltaY()), float(delta.y()));
+    }
+
+    void sampleIsPointerMinusTarget() {
+        PointerWarp warp;
+        QVERIFY(warp.warp(1.0, 110, 90, 100, 100));
+        QCOMPARE(warp.getMouseDeltaX(), 10.0);
+        QCOMPARE(warp.getMouseDeltaY(), -10.0);
+    }
+
+    void farTargetDoesNotOverflowTheSample() {
+        PointerWarp warp;
+        QVERIFY(warp.warp(1.0, 10, -10, intMin, intMax));
+        QCOMPARE(warp.getMouseDeltaX(), double(float(10.0 + 2147483648.0)));
+        QCOMPARE(warp.getMouseDeltaY(), double(float(-10.0 - 2147483647.0)));
+    }
+
+    void screenTarget_data() {
+        QTest::addColumn<QPoint>("bottomLeft");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QPoint>("expected");
+        QTest::addRow("on the surface") << QPoint(100, 400) << 10 << 20 << QPoint(110, 380);
+        QTest::addRow("left of and below it")
+            << QPoint(100, 400) << -150 << -30 << QPoint(-50, 430);
+        QTest::addRow("up to the int range")
+            << QPoint(1, -1) << intMax - 1 << intMax << QPoint(intMax, intMin);
+        QTest::addRow("x past the int range")
+            << QPoint(100, 400) << intMax << 0 << QPoint(intMax, 400);
+        QTest::addRow("x below the int range")
+            << QPoint(-100, 0) << intMin << 0 << QPoint(intMin, 0);
+        QTest::addRow("y up past the int range")
+            << QPoint(0, -400) << 0 << intMax << QPoint(0, intMin);
+        QTest::addRow("y down past the int range")
+            << QPoint(0, 400) << 0 << intMin << QPoint(0, intMax);
+    }
+
+    void screenTarget() {
+        QFETCH(QPoint, bottomLeft);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QPoint, expected);
+        QCOMPARE(PointerWarp::screenTarget(bottomLeft, x, y), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(PointerWarpTest)
+#include "tst_pointerwarp.moc"
