@@ -8,10 +8,15 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -25,6 +30,17 @@ QWidget* surfaceOf(QWidget& widget) {
 }
 
 struct Thrown {};
+
+void sendKey(QWidget* to, QEvent::Type type, int key) {
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &event);
+}
+
+void sendMouse(QWidget* to, QEvent::Type type, QPointF position, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, position, position, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &event);
+}
 
 // Qt's paint path is built without exception support: a listener's exception
 // leaving through repaint() skips its cleanup and loses the paint region it
@@ -283,6 +299,114 @@ private Q_SLOTS:
         QSignalSpy finished(&shown.widget, &ov::OVWidget::finishedRendering);
         shown.widget.stopRendering();
         QCOMPARE(finished.count(), 1);
+    }
+
+    // Codes no table knows are held as they are; nothing else changes.
+    void keyCodesOutsideEveryTable_data() {
+        QTest::addColumn<int>("code");
+        QTest::addRow("Key_unknown") << int(Qt::Key_unknown);
+        QTest::addRow("INT_MAX") << INT_MAX;
+        QTest::addRow("INT_MIN") << INT_MIN;
+        QTest::addRow("-1") << -1;
+        QTest::addRow("0") << 0;
+        QTest::addRow("below the special keys") << 0x00ffffff;
+        QTest::addRow("past every Qt key") << 0x7000000;
+    }
+
+    void keyCodesOutsideEveryTable() {
+        QFETCH(int, code);
+        Shown shown;
+        QVERIFY(shown.ready());
+        QWidget* surface = surfaceOf(shown.widget);
+        sendKey(surface, QEvent::KeyRelease, code); // a release never pressed
+        QVERIFY(!shown.widget.hasKey(code));
+        sendKey(surface, QEvent::KeyPress, code);
+        QVERIFY(shown.widget.hasKey(code));
+        for (int other : {INT_MIN, -1, 0, int(ov::KEY_F1), int(ov::KEY_ESCAPE), INT_MAX})
+            if (other != code)
+                QVERIFY(!shown.widget.hasKey(other));
+        sendKey(surface, QEvent::KeyRelease, code);
+        QVERIFY(!shown.widget.hasKey(code));
+        QVERIFY(shown.frameWorks(journal));
+    }
+
+    // Many distinct keys at once, all let go again.
+    void keyStorm() {
+        Shown shown;
+        QVERIFY(shown.ready());
+        QWidget* surface = surfaceOf(shown.widget);
+        for (int code = 0; code < 20000; ++code)
+            sendKey(surface, QEvent::KeyPress, code * 4099);
+        QVERIFY(shown.widget.hasKey(19999 * 4099));
+        for (int code = 0; code < 20000; ++code)
+            sendKey(surface, QEvent::KeyRelease, code * 4099);
+        for (int code : {0, 4099, 19999 * 4099})
+            QVERIFY(!shown.widget.hasKey(code));
+        QVERIFY(shown.frameWorks(journal));
+    }
+
+    // Far beyond the surface, but within what the window system can report.
+    void mouseFarOutside_data() {
+        QTest::addColumn<QPointF>("position");
+        QTest::addRow("far left, above") << QPointF(-32768, -32768);
+        QTest::addRow("far right, below") << QPointF(32767, 32767);
+        QTest::addRow("a million off") << QPointF(1.0e6, -1.0e6);
+        QTest::addRow("fractions off the edge") << QPointF(-0.4, 149.6);
+    }
+
+    void mouseFarOutside() {
+        QFETCH(QPointF, position);
+        Shown shown;
+        QVERIFY(shown.ready());
+        QWidget* surface = surfaceOf(shown.widget);
+        const int height = surface->height();
+        sendMouse(surface, QEvent::MouseButtonPress, position, Qt::RightButton, Qt::RightButton);
+        sendMouse(surface, QEvent::MouseMove, position, Qt::NoButton, Qt::RightButton);
+        const QPoint p = position.toPoint();
+        QCOMPARE(shown.widget.getMouseX(), p.x());
+        QCOMPARE(shown.widget.getMouseY(), height - 1 - p.y());
+        QVERIFY(shown.widget.hasMouseKey(ov::MOUSE_RIGHT));
+        sendMouse(surface, QEvent::MouseButtonRelease, position, Qt::RightButton, Qt::NoButton);
+        QVERIFY(!shown.widget.hasMouseKey(ov::MOUSE_RIGHT));
+        QVERIFY(shown.frameWorks(journal));
+    }
+
+    // Targets at the ends of int, from the host and from inside a frame: the
+    // smoothed delta stays finite, the pointer stays on the screen, frames go on.
+    void setMousePointerAtIntExtremes_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addRow("min, min") << INT_MIN << INT_MIN;
+        QTest::addRow("max, max") << INT_MAX << INT_MAX;
+        QTest::addRow("min, max") << INT_MIN << INT_MAX;
+        QTest::addRow("max, min") << INT_MAX << INT_MIN;
+        QTest::addRow("0, min") << 0 << INT_MIN;
+        QTest::addRow("-1, -1") << -1 << -1;
+    }
+
+    void setMousePointerAtIntExtremes() {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        Shown shown;
+        QVERIFY(shown.ready());
+        QTest::qWait(30); // past the warp's 10 ms spacing
+        const int fromX = shown.widget.getMouseX(), fromY = shown.widget.getMouseY();
+        shown.widget.setMousePointer(x, y);
+        QCOMPARE(shown.widget.getMouseDeltaX(), double(float(double(fromX) - double(x))));
+        QCOMPARE(shown.widget.getMouseDeltaY(), double(float(double(fromY) - double(y))));
+        QVERIFY(shown.widget.screen()->virtualGeometry().contains(QCursor::pos()));
+
+        bool warped = false;
+        shown.probe->onRender = [&warped, x, y](ov::OVRenderArea& area) {
+            area.setMousePointer(y, x);
+            warped = std::isfinite(area.getMouseDeltaX()) && std::isfinite(area.getMouseDeltaY());
+        };
+        QTest::qWait(20);
+        QVERIFY(shown.frameWorks(journal));
+        QVERIFY(warped);
+        QCoreApplication::processEvents();
+        QVERIFY(shown.widget.screen()->virtualGeometry().contains(QCursor::pos()));
+        QVERIFY(shown.frameWorks(journal));
     }
 
     // A listener throws once from one callback; the exception leaves through
