@@ -7,6 +7,7 @@
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -52,9 +53,13 @@ long long residentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-QOpenGLWidget* surfaceOf(QWidget& widget) {
-    return qobject_cast<QOpenGLWidget*>(
-        widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).first());
+// Paints a frame at once: the widget surface through its framebuffer, since
+// the toolkit may defer a repaint() that follows a composition closely.
+void drawFrame(ov::OVWidget& widget) {
+    if (ovtest::nativeSurface())
+        ovtest::paintNow(widget);
+    else
+        qobject_cast<QOpenGLWidget*>(ovtest::surfaceOf(widget))->grabFramebuffer();
 }
 
 } // namespace
@@ -76,7 +81,7 @@ private Q_SLOTS:
         for (int i = 0; i < widgetCount; ++i) {
             if (i == widgetCount / 5)
                 warmedUp = residentBytes(); // the driver's caches are filled by now
-            auto* widget = new ov::OVWidget;
+            auto* widget = new ov::OVWidget(ovtest::surfaceKind());
             auto* drawn = new Counted(counts);
             auto* twice = new Counted(counts);
             auto* removed = new Counted(counts);
@@ -85,13 +90,15 @@ private Q_SLOTS:
             widget->addRenderListener(*twice);
             widget->addRenderListener(*removed);
             layout->addWidget(widget);
+            const int framesBefore = counts.frames;
             widget->show();
-            QTRY_VERIFY(surfaceOf(*widget)->isValid());
-            auto* late = new Counted(counts); // never sees a resize
+            QTRY_VERIFY(counts.frames > framesBefore); // shown and painted
+            auto* late = new Counted(counts);          // never sees a resize
             widget->addRenderListener(*late);
-            // Frames drawn at once, whatever the toolkit's composition does.
+            const int framesShown = counts.frames;
             for (int frame = 0; frame < 3; ++frame)
-                surfaceOf(*widget)->grabFramebuffer();
+                drawFrame(*widget);
+            QCOMPARE(counts.frames, framesShown + 3 * 4); // drawn, twice registered, removed
             widget->deleteRenderListener(*removed);
             switch (i % 3) {
             case 0:
@@ -112,7 +119,7 @@ private Q_SLOTS:
             QCOMPARE(counts.destroyed, counts.constructed);
         }
         QCOMPARE(counts.constructed, widgetCount * 4 + refused);
-        QVERIFY2(counts.frames >= widgetCount * 3 * 3, qPrintable(QString::number(counts.frames)));
+        QVERIFY2(counts.frames >= widgetCount * 3 * 4, qPrintable(QString::number(counts.frames)));
         const double growth = double(residentBytes() - warmedUp) / (1 << 20);
         qInfo("%d widgets, %d listeners deleted, %d frames, resident memory %+.1f MiB after the "
               "first %d",

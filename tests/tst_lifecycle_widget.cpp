@@ -4,6 +4,7 @@
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/Surface.h"
 #include "support/Lifecycle.h"
 
 #include "../src/ov/widget/OVWidgetPrivate.h"
@@ -33,14 +34,10 @@ private:
     ov::OVWidget& widget;
 };
 
-QWidget* surfaceOf(ov::OVWidget& widget) {
-    return widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).first();
-}
-
 // Runs one sequence; returns the fault, empty when there is none.
 std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::size_t& frames) {
     Recorder recorder(sequence);
-    auto widget = std::make_unique<ov::OVWidget>();
+    auto widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
     QObject::connect(widget.get(), &ov::OVWidget::finishedRendering,
                      [&recorder] { recorder.trace.push_back({Event::Finished}); });
     WidgetHost host(*widget);
@@ -82,7 +79,9 @@ std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::
             w.resize(130 + op.arg, 100 + op.arg / 2);
             break;
         case OpKind::Paint:
-            surfaceOf(w)->repaint();
+            // The toolkit may defer it; then the events carry it out.
+            ovtest::paintNow(w);
+            QCoreApplication::processEvents();
             break;
         case OpKind::Show:
             w.show();
