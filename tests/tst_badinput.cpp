@@ -73,6 +73,7 @@ struct Shown {
         };
         widget.addRenderListener(*probe);
         widget.resize(size);
+        widget.move(900, 700);
         widget.show();
     }
     // Shown, created, and past its first frame.
@@ -407,6 +408,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(shown.widget.screen()->virtualGeometry().contains(QCursor::pos()));
         QVERIFY(shown.frameWorks(journal));
+        shown.probe->onRender = nullptr;
+        QCursor::setPos(shown.widget.mapToGlobal(QPoint(10, 10))); // not over other windows
     }
 
     // A listener throws once from one callback; the exception leaves through

@@ -72,6 +72,7 @@ private Q_SLOTS:
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         window.resize(200, 160);
+        window.move(1300, 950); // clear of the other suites' windows at the origin
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 

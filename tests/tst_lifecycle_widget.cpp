@@ -43,6 +43,7 @@ std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::
     WidgetHost host(*widget);
     recorder.host = &host;
     widget->resize(200, 150);
+    widget->move(1100, 850); // clear of the other suites' windows at the origin
     widget->show();
     if (!QTest::qWaitForWindowExposed(widget.get()))
         return "the widget was never exposed";

@@ -103,7 +103,9 @@ private Q_SLOTS:
         seen.attach(*probe);
         widget->addRenderListener(*probe);
         firstLayout->addWidget(widget);
-        first.resize(300, 200);
+        // Clear of the other suites' windows at the origin.
+        first.setGeometry(850, 650, 300, 200);
+        second.move(1200, 650);
         second.resize(300, 200); // the same size: a reshape is then only the move's
         first.show();
         second.show();
@@ -150,7 +152,7 @@ private Q_SLOTS:
         dock->setWidget(widget);
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.setCentralWidget(new QWidget);
-        window.resize(500, 400);
+        window.setGeometry(850, 650, 500, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         widget->renderPeriodically(0.005f);
@@ -181,6 +183,8 @@ private Q_SLOTS:
         seen.attach(*probe);
         widget->addRenderListener(*probe);
         firstLayout->addWidget(widget);
+        first->setGeometry(850, 650, 300, 200);
+        second.setGeometry(1200, 650, 300, 200);
         first->show();
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(first));
