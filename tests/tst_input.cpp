@@ -4,6 +4,7 @@
 // display to themselves.
 
 #include "support/LeakCheck.h"
+#include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -24,28 +25,44 @@ Q_DECLARE_METATYPE(ov::MouseButton)
 
 namespace {
 
-QWidget* surfaceOf(QWidget& widget) {
-    const auto children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    return children.size() == 1 ? children.first() : nullptr;
+using ovtest::eventTarget;
+using ovtest::surfaceOf;
+
+// Where a point of the surface is on the screen: the surface fills the widget.
+QPoint globalOf(QObject* surface, QPointF position) {
+    if (auto* window = qobject_cast<QWindow*>(surface))
+        return window->mapToGlobal(position.toPoint());
+    return static_cast<QWidget*>(surface)->mapToGlobal(position.toPoint());
 }
 
-void sendKey(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {},
+QCursor cursorOf(QObject* surface) {
+    if (auto* window = qobject_cast<QWindow*>(surface))
+        return window->cursor();
+    return static_cast<QWidget*>(surface)->cursor();
+}
+
+bool hasFocus(QObject* surface) {
+    if (auto* window = qobject_cast<QWindow*>(surface))
+        return QGuiApplication::focusWindow() == window;
+    return static_cast<QWidget*>(surface)->hasFocus();
+}
+
+void sendKey(QObject* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {},
              bool autoRepeat = false) {
     QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
     QCoreApplication::sendEvent(to, &event);
 }
 
-void sendMouse(QWidget* to, QEvent::Type type, QPointF position, Qt::MouseButton button,
+void sendMouse(QObject* to, QEvent::Type type, QPointF position, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
-    QMouseEvent event(type, position, to->mapToGlobal(position.toPoint()), button, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, position, globalOf(to, position), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(to, &event);
 }
 
-void sendWheel(QWidget* to, QPoint angleDelta) {
+void sendWheel(QObject* to, QPoint angleDelta) {
     const QPointF position(10, 10);
-    QWheelEvent event(position, to->mapToGlobal(position.toPoint()), QPoint(), angleDelta,
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(position, globalOf(to, position), QPoint(), angleDelta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(to, &event);
 }
 
@@ -68,17 +85,17 @@ class InputTest : public QObject {
 
     // One shown widget whose surface is 800 x 600, for the synthetic cases.
     std::unique_ptr<ov::OVWidget> widget;
-    QWidget* surface = nullptr;
+    QObject* surface = nullptr;
 
 private Q_SLOTS:
     void init() {
-        widget = std::make_unique<ov::OVWidget>();
+        widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
         widget->resize(800, 600);
         widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
-        surface = surfaceOf(*widget);
+        surface = eventTarget(*widget);
         QVERIFY(surface);
-        QCOMPARE(surface->size(), QSize(800, 600));
+        QCOMPARE(surfaceOf(*widget)->size(), QSize(800, 600));
     }
 
     void cleanup() {
@@ -238,7 +255,7 @@ private Q_SLOTS:
         QFETCH(bool, release);
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* host = new ov::OVWidget;
+        auto* host = new ov::OVWidget(ovtest::surfaceKind());
         auto* edit = new QLineEdit;
         layout->addWidget(host);
         layout->addWidget(edit);
@@ -246,10 +263,11 @@ private Q_SLOTS:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QWidget* gl = surfaceOf(*host);
+        QObject* gl = eventTarget(*host);
+        QVERIFY(gl);
         sendMouse(gl, QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton);
         // The press gives the surface the keyboard.
-        QTRY_VERIFY(gl->hasFocus());
+        QTRY_VERIFY(hasFocus(gl));
         sendKey(gl, QEvent::KeyPress, Qt::Key_Left);
         QVERIFY(host->hasKey(ov::KEY_LEFT));
 
@@ -261,7 +279,7 @@ private Q_SLOTS:
         } else {
             edit->setFocus();
         }
-        QTRY_VERIFY(!gl->hasFocus());
+        QTRY_VERIFY(!hasFocus(gl));
         QCOMPARE(host->hasKey(ov::KEY_LEFT), !release);
         QCOMPARE(host->hasMouseKey(ov::MOUSE_RIGHT), !release);
 
@@ -272,13 +290,23 @@ private Q_SLOTS:
         }
     }
 
+    // Once its window is activated from outside, the keys of a native surface
+    // come to its container, the focus widget of the window.
+    void keysThroughTheDirectChild() {
+        QWidget* child = surfaceOf(*widget);
+        sendKey(child, QEvent::KeyPress, Qt::Key_D);
+        QVERIFY(widget->hasKey(Qt::Key_D));
+        sendKey(child, QEvent::KeyRelease, Qt::Key_D);
+        QVERIFY(!widget->hasKey(Qt::Key_D));
+    }
+
     void cursor() {
         widget->setShowCursor(false);
         QCOMPARE(widget->cursor().shape(), Qt::BlankCursor);
-        QCOMPARE(surface->cursor().shape(), Qt::BlankCursor);
+        QCOMPARE(cursorOf(surface).shape(), Qt::BlankCursor);
         widget->setShowCursor(true);
         QCOMPARE(widget->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(surface->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(cursorOf(surface).shape(), Qt::ArrowCursor);
     }
 
     // setMousePointer moves the X pointer, and the toolkit's move event brings
@@ -286,7 +314,7 @@ private Q_SLOTS:
     void warpMovesThePointer() {
         widget->resize(400, 300);
         widget->move(50, 60);
-        QTRY_COMPARE(surface->size(), QSize(400, 300));
+        QTRY_COMPARE(surfaceOf(*widget)->size(), QSize(400, 300));
         QCursor::setPos(widget->mapToGlobal(QPoint(5, 5)));
         QTRY_COMPARE(QPoint(widget->getMouseX(), widget->getMouseY()), QPoint(5, 294));
         // Past the 10 ms after the clock origin, the first frame.

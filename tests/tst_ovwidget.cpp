@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 using ovtest::Journal;
 using ovtest::paintNow;
@@ -212,6 +214,9 @@ private Q_SLOTS:
         } catch (const ov::Exception& e) {
             QCOMPARE(e.getCode(), 3);
         }
+        // The toolkit's own paints of a newly shown window may trail on.
+        for (int settled = -1; !running && settled != frames; QTest::qWait(150))
+            settled = frames;
         QTest::qWait(50);
         const int before = frames;
         QTest::qWait(300);
@@ -234,8 +239,9 @@ private Q_SLOTS:
         const int before = frames;
         QTest::qWait(200);
         QCOMPARE(frames, before);
+        // The toolkit may defer a repaint that comes right after a frame.
         paintNow(widget);
-        QCOMPARE(frames, before + 1);
+        QTRY_COMPARE(frames, before + 1);
     }
 
     void contextBelowOpenGL4IsRefused_data() {
@@ -361,6 +367,46 @@ private Q_SLOTS:
         widget.resize(240, 180);
         QTRY_VERIFY(journal.calls.contains(QStringLiteral("C.render")));
         QCOMPARE(journal.calls.count(QStringLiteral("C.create")), 1);
+    }
+
+    // The host's calls that stop listeners make the surface's context current
+    // for them, so that they can free their GL objects.
+    void hostCallsStopListenersWithTheContextCurrent_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addRow("stopRendering") << "stopRendering";
+        QTest::addRow("deleteRenderListener") << "deleteRenderListener";
+        QTest::addRow("deleteRenderListeners") << "deleteRenderListeners";
+        QTest::addRow("destructor") << "destructor";
+    }
+
+    void hostCallsStopListenersWithTheContextCurrent() {
+        QFETCH(QString, call);
+        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        widget->resize(200, 150);
+        Probe* a = new Probe(QStringLiteral("A"));
+        QOpenGLContext* drawnWith = nullptr;
+        QOpenGLContext* stoppedWith = nullptr;
+        a->onRender = [&drawnWith](ov::OVRenderArea&) {
+            drawnWith = QOpenGLContext::currentContext();
+        };
+        a->onStop = [&stoppedWith](ov::OVRenderArea&) {
+            stoppedWith = QOpenGLContext::currentContext();
+        };
+        widget->addRenderListener(*a);
+        widget->show();
+        QTRY_VERIFY(drawnWith != nullptr);
+        drawnWith->doneCurrent();
+        QVERIFY(QOpenGLContext::currentContext() == nullptr);
+        if (call == QLatin1String("stopRendering"))
+            widget->stopRendering();
+        else if (call == QLatin1String("deleteRenderListener"))
+            widget->deleteRenderListener(*a);
+        else if (call == QLatin1String("deleteRenderListeners"))
+            widget->deleteRenderListeners();
+        else
+            delete std::exchange(widget, nullptr);
+        QCOMPARE(stoppedWith, drawnWith);
+        delete widget;
     }
 
     void exceptionCarriesMessageAndCode() {

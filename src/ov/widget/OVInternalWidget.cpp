@@ -42,10 +42,7 @@ void OVInternalWidget::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void OVInternalWidget::mousePressEvent(QMouseEvent* event) {
-    // A click makes the surface the keyboard's target, as the focus policy
-    // of a GL child does not.
-    setFocus(Qt::MouseFocusReason);
-    input().mousePress(*event, height());
+    OVWidgetPrivate::of(*owner).mousePress(*event, height());
 }
 
 void OVInternalWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -6,6 +6,10 @@
 class QOpenGLContext;
 
 namespace ov {
+class InputState;
+}
+
+namespace ov {
 
 class OVWidget;
 
@@ -20,6 +24,10 @@ public:
     explicit OVNativeSurface(OVWidget* owner);
     ~OVNativeSurface() override;
 
+    void makeContextCurrent();
+    // The container that holds this window in the widget tree.
+    void setContainer(QWidget* container);
+
 public Q_SLOTS:
     // Paints a frame at once, if the window is on screen.
     void repaint();
@@ -27,8 +35,22 @@ public Q_SLOTS:
 protected:
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    InputState& input();
+    // Whether the keyboard, leaving this window, still reaches the surface
+    // through its container.
+    bool keysComeThroughContainer() const;
+
+    QWidget* container = nullptr;
     OVWidget* owner;
     QOpenGLContext* context = nullptr;
     bool sized = false;

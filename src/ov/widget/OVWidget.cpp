@@ -19,6 +19,7 @@ OVWidget::OVWidget(SurfaceKind kind)
     if (kind == SurfaceKind::NativeWindow) {
         d->nativeSurface = new OVNativeSurface(this);
         d->surfaceWidget = QWidget::createWindowContainer(d->nativeSurface);
+        d->nativeSurface->setContainer(d->surfaceWidget);
         connect(&d->renderTimer, &QTimer::timeout, d->nativeSurface, &OVNativeSurface::repaint);
     } else {
         d->renderWidget = new OVInternalWidget(this);
@@ -35,6 +36,7 @@ OVWidget::OVWidget(SurfaceKind kind)
 OVWidget::~OVWidget() {
     // Listeners go first, while the whole widget still exists for their stop;
     // then the surface, so that no late event of it reaches a state that is gone.
+    d->makeContextCurrent();
     d->cycle.shutdown();
     delete d->surfaceWidget;
 }
@@ -52,10 +54,12 @@ void OVWidget::addRenderListener(OVRenderListener& listener) {
 }
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
+    d->makeContextCurrent();
     d->cycle.removeListener(listener);
 }
 
 void OVWidget::deleteRenderListeners() {
+    d->makeContextCurrent();
     d->cycle.removeAllListeners();
 }
 
@@ -100,6 +104,7 @@ int OVWidget::getHeight() const {
 }
 
 void OVWidget::stopRendering() {
+    d->makeContextCurrent();
     d->cycle.stop();
 }
 
@@ -115,8 +120,12 @@ void OVWidget::setMousePointer(int x, int y) {
 }
 
 void OVWidget::setShowCursor(bool show) {
-    // The surface sets no cursor of its own and so shows this one.
-    setCursor(show ? Qt::ArrowCursor : Qt::BlankCursor);
+    // The widget surface sets no cursor of its own and so shows this one; a
+    // native window shows only its own.
+    const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
+    setCursor(shape);
+    if (d->nativeSurface)
+        d->nativeSurface->setCursor(shape);
 }
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {

@@ -2,6 +2,8 @@
 
 #include "GLContextCheck.h"
 #include "MonotonicClock.h"
+#include "OVInternalWidget.h"
+#include "OVNativeSurface.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -29,7 +31,18 @@ void OVWidgetPrivate::resizeGL() {
         cycle.resize();
 }
 
-void OVWidgetPrivate::focusSurface() { surfaceWidget->setFocus(); }
+void OVWidgetPrivate::focusSurface() {
+    surfaceWidget->setFocus();
+}
+
+void OVWidgetPrivate::makeContextCurrent() {
+    if (!contextReady || cycle.isInCallbacks())
+        return;
+    if (renderWidget)
+        renderWidget->makeCurrent();
+    else
+        nativeSurface->makeContextCurrent();
+}
 
 void OVWidgetPrivate::paintGL() {
     if (!contextReady)

@@ -28,8 +28,19 @@ public:
     void initializeGL();
     void resizeGL();
     void paintGL();
+    // Listeners free their GL objects in stop and in their destructor: a
+    // host's call reaches them with the surface's context current, as a
+    // frame does. Inside a callback the context is current already and may
+    // have a framebuffer of the listener's bound, which must stay so.
+    void makeContextCurrent();
     // Gives the surface the keyboard focus.
     void focusSurface();
+    // A click makes the surface the keyboard's target, as the focus policy
+    // of a GL child does not.
+    void mousePress(const QMouseEvent& event, int surfaceHeight) {
+        focusSurface();
+        input.mousePress(event, surfaceHeight);
+    }
 
     void emitFinished();
 
