@@ -12,12 +12,11 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <unistd.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <vector>
@@ -43,14 +42,12 @@ private:
     Counts& counts;
 };
 
-// Resident memory in bytes; still-reachable growth is invisible to a leak
-// checker but shows here.
-long long residentBytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+// Heap bytes in use, mapped blocks included: memory kept but still reachable
+// is invisible to a leak checker and shows here. Unlike the resident size it
+// does not depend on when freed memory goes back to the system.
+long long heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
 // Paints a frame at once: the widget surface through its framebuffer, since
@@ -81,7 +78,7 @@ private Q_SLOTS:
         long long warmedUp = -1;
         for (int i = 0; i < widgetCount; ++i) {
             if (i == widgetCount / 5)
-                warmedUp = residentBytes(); // the driver's caches are filled by now
+                warmedUp = heapInUse(); // the driver's caches are filled by now
             auto* widget = new ov::OVWidget(ovtest::surfaceKind());
             auto* drawn = new Counted(counts);
             auto* twice = new Counted(counts);
@@ -121,8 +118,8 @@ private Q_SLOTS:
         }
         QCOMPARE(counts.constructed, widgetCount * 4 + refused);
         QVERIFY2(counts.frames >= widgetCount * 3 * 4, qPrintable(QString::number(counts.frames)));
-        const double growth = double(residentBytes() - warmedUp) / (1 << 20);
-        qInfo("%d widgets, %d listeners deleted, %d frames, resident memory %+.1f MiB after the "
+        const double growth = double(heapInUse() - warmedUp) / (1 << 20);
+        qInfo("%d widgets, %d listeners deleted, %d frames, heap in use %+.1f MiB after the "
               "first %d",
               widgetCount, counts.destroyed, counts.frames, growth, widgetCount / 5);
 #if !defined(__SANITIZE_ADDRESS__) // its quarantine holds freed memory on purpose
