@@ -451,6 +451,73 @@ private Q_SLOTS:
         QCOMPARE(cycle->listenerCount(), std::size_t(0));
     }
 
+    // Whichever listener the hash order stops first starts a second removal
+    // of all; the first must not stop or delete what that one deleted.
+    void bulkRemovalFromInsideEveryStopOfABulkRemoval() {
+        ov::RenderCycle* cyc = cycle.get();
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            add(QLatin1String(name))->onStop = [cyc](ov::OVRenderArea&) {
+                cyc->removeAllListeners();
+            };
+        cycle->resize();
+        journal.take();
+        cycle->removeAllListeners();
+        const QString calls = journal.take();
+        for (const char* name : {"A", "B", "C", "D", "E"}) {
+            QCOMPARE(calls.count(QLatin1String(name) + QStringLiteral(".stop")), 1);
+            QCOMPARE(calls.count(QLatin1String(name) + QStringLiteral(".deleted")), 1);
+        }
+        QCOMPARE(cycle->listenerCount(), std::size_t(0));
+        QVERIFY(!cycle->isRendering());
+    }
+
+    // A stop that throws still ends rendering and, in a removal, deletes every
+    // listener; the exception reaches the caller after that.
+    void stopThatThrows_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("stopRendering") << "stop";
+        QTest::addRow("deleteRenderListeners") << "remove all";
+        QTest::addRow("deferred stop, next paint") << "deferred";
+    }
+
+    void stopThatThrows() {
+        QFETCH(QString, how);
+        add(QStringLiteral("A"));
+        Probe* b = add(QStringLiteral("B"));
+        b->onStop = [](ov::OVRenderArea&) { throw Thrown(); };
+        add(QStringLiteral("C"));
+        cycle->resize();
+        journal.take();
+        if (how == QLatin1String("stop")) {
+            QVERIFY_THROWS_EXCEPTION(Thrown, cycle->stop());
+            QCOMPARE(finished, 1);
+            QCOMPARE(journal.take(), QStringLiteral("A.stop B.stop C.stop"));
+        } else if (how == QLatin1String("remove all")) {
+            QVERIFY_THROWS_EXCEPTION(Thrown, cycle->removeAllListeners());
+            QCOMPARE(finished, 0);
+            const QString calls = journal.take();
+            QCOMPARE(calls.count(QStringLiteral(".stop")), 3);
+            QCOMPARE(calls.count(QStringLiteral(".deleted")), 3);
+            QCOMPARE(cycle->listenerCount(), std::size_t(0));
+        } else {
+            bool asked = false;
+            b->onRender = [&asked](ov::OVRenderArea& area) {
+                if (!asked)
+                    area.stopRendering();
+                asked = true;
+            };
+            QVERIFY_THROWS_EXCEPTION(Thrown, cycle->paint());
+            QCOMPARE(finished, 1);
+            QCOMPARE(journal.take(),
+                     QStringLiteral("A.render B.render C.render A.stop B.stop C.stop"));
+        }
+        QVERIFY(!cycle->isRendering());
+        QVERIFY(!cycle->isInCallbacks());
+        cycle->resize();
+        cycle->paint();
+        QVERIFY(!journal.take().contains(QStringLiteral(".render")));
+    }
+
     void listenerThatThrowsLeavesTheCycleUsable_data() {
         QTest::addColumn<QString>("callback");
         QTest::addRow("create") << "create";

@@ -5,6 +5,7 @@
 #include <ov/render/OVRenderListener.h>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace ov {
@@ -195,13 +196,22 @@ void RenderCycle::stop() {
         stopRequested = true;
         return;
     }
+    // A listener that throws from stop does not keep the others from their
+    // stop, nor rendering from ending: the first exception is passed on last.
+    std::exception_ptr failure;
     {
         Delivery delivery(*this);
         const std::size_t count = listeners.size();
         for (std::size_t i = 0; i < count; ++i) {
             OVRenderListener* listener = listeners[i];
-            if (listener && !isWaiting(listener))
-                listener->stop(area);
+            if (listener && !isWaiting(listener)) {
+                try {
+                    listener->stop(area);
+                } catch (...) {
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            }
         }
     }
     if (rendering) {
@@ -209,6 +219,8 @@ void RenderCycle::stop() {
         // Last: a host may delete the widget from its slot.
         finished();
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void RenderCycle::removeListener(OVRenderListener& listener) {
@@ -240,6 +252,7 @@ void RenderCycle::removeAllListeners() {
         ~Unlink() { cycle.removals = removal.outer; }
     } unlink{*this, removal};
 
+    std::exception_ptr failure;
     if (wasRendering) {
         for (OVRenderListener* listener : listeners)
             if (listener && !isWaiting(listener) && !isClaimed(listener))
@@ -247,7 +260,14 @@ void RenderCycle::removeAllListeners() {
         while (!removal.toStop.empty()) {
             OVRenderListener* listener = takeAny(removal.toStop);
             Claim claim(*this, listener);
-            listener->stop(area);
+            // As in stop(): the removal is carried out in full before a
+            // listener's exception is passed on.
+            try {
+                listener->stop(area);
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
         rendering = false;
     }
@@ -267,11 +287,19 @@ void RenderCycle::removeAllListeners() {
         OVRenderListener* listener = takeAny(removal.toDelete);
         Claim claim(*this, listener);
         writeRecord("OVWidget::deleteRenderListeners/listener", 1);
+        // An outer removal of all, whose stop started this one, must not
+        // reach it again.
+        for (Removal* outer = removal.outer; outer; outer = outer->outer) {
+            outer->toStop.erase(listener);
+            outer->toDelete.erase(listener);
+        }
         delete listener;
     }
 
     writeRecord("OVWidget::deleteRenderListeners/listeners", listenerCount());
     writeRecord("OVWidget::deleteRenderListeners/initListeners", waiting);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace ov

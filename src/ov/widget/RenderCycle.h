@@ -21,6 +21,12 @@ class OVRenderListener;
 // only blanks entries while any delivery is under way; the blanks are
 // compacted when the outermost delivery ends. So a walk never calls a removed
 // listener, and a listener added during a walk is first called by a later one.
+//
+// A listener's exception leaves through the call that delivered it. One from
+// create is offered create again at the next resize; stop() and
+// removeAllListeners() first finish their work (every listener stopped,
+// rendering ended, the listeners deleted) and then pass the first exception on,
+// so no listener that had its stop is ever rendered again.
 class RenderCycle {
 public:
     using Clock = std::int64_t (*)();

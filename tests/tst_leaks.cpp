@@ -1,0 +1,152 @@
+// Many widgets created, shown, rendered and destroyed, each with listeners in
+// every state: every listener is deleted exactly once, and nothing is left
+// behind (checked by LeakSanitizer in the sanitizer tree, by valgrind in a
+// short run).
+//
+//   tst_leaks [--widgets N] [QtTest options]
+
+#include "support/Compat.h"
+#include "support/LeakCheck.h"
+#include "support/Surface.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QApplication>
+#include <QOpenGLWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+int widgetCount = 1000;
+
+struct Counts {
+    int constructed = 0, destroyed = 0, frames = 0;
+};
+
+class Counted : public ov::OVRenderListener {
+public:
+    explicit Counted(Counts& counts) : counts(counts) { ++counts.constructed; }
+    ~Counted() override { ++counts.destroyed; }
+    void create(ov::OVRenderArea&) override {}
+    void reshape(ov::OVRenderArea&) override {}
+    void render(ov::OVRenderArea&) override { ++counts.frames; }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Counts& counts;
+};
+
+// Heap bytes in use, mapped blocks included: memory kept but still reachable
+// is invisible to a leak checker and shows here. Unlike the resident size it
+// does not depend on when freed memory goes back to the system.
+long long heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// Paints a frame at once: the widget surface through its framebuffer, since
+// the toolkit may defer a repaint() that follows a composition closely.
+void drawFrame(ov::OVWidget& widget) {
+    if (ovtest::nativeSurface())
+        ovtest::paintNow(widget);
+    else
+        qobject_cast<QOpenGLWidget*>(ovtest::surfaceOf(widget))->grabFramebuffer();
+}
+
+} // namespace
+
+class LeaksTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void manyWidgets() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        window.resize(200, 160);
+        window.move(1300, 950); // clear of the other suites' windows at the origin
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Counts counts;
+        int refused = 0;
+        long long warmedUp = -1;
+        for (int i = 0; i < widgetCount; ++i) {
+            if (i == widgetCount / 5)
+                warmedUp = heapInUse(); // the driver's caches are filled by now
+            auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+            auto* drawn = new Counted(counts);
+            auto* twice = new Counted(counts);
+            auto* removed = new Counted(counts);
+            widget->addRenderListener(*drawn);
+            widget->addRenderListener(*twice);
+            widget->addRenderListener(*twice);
+            widget->addRenderListener(*removed);
+            layout->addWidget(widget);
+            const int framesBefore = counts.frames;
+            widget->show();
+            QTRY_VERIFY(counts.frames > framesBefore); // shown and painted
+            auto* late = new Counted(counts);          // never sees a resize
+            widget->addRenderListener(*late);
+            const int framesShown = counts.frames;
+            for (int frame = 0; frame < 3; ++frame)
+                drawFrame(*widget);
+            QCOMPARE(counts.frames, framesShown + 3 * 4); // drawn, twice registered, removed
+            widget->deleteRenderListener(*removed);
+            switch (i % 3) {
+            case 0:
+                break; // destroyed while running
+            case 1:
+                widget->stopRendering();
+                break;
+            case 2:
+                widget->deleteRenderListeners();
+                break;
+            }
+            if (i % 3 != 0) {
+                Counted refusedOne(counts); // a stopped widget leaves it with the caller
+                widget->addRenderListener(refusedOne);
+                ++refused;
+            }
+            delete widget;
+            QCOMPARE(counts.destroyed, counts.constructed);
+        }
+        QCOMPARE(counts.constructed, widgetCount * 4 + refused);
+        QVERIFY2(counts.frames >= widgetCount * 3 * 4, qPrintable(QString::number(counts.frames)));
+        const double growth = double(heapInUse() - warmedUp) / (1 << 20);
+        qInfo("%d widgets, %d listeners deleted, %d frames, heap in use %+.1f MiB after the "
+              "first %d",
+              widgetCount, counts.destroyed, counts.frames, growth, widgetCount / 5);
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine holds freed memory on purpose
+        // 800 widgets leaking 10 KiB each would show as 8 MiB.
+        if (widgetCount >= 500)
+            QVERIFY2(growth < 8.0, qPrintable(QString::number(growth)));
+#endif
+    }
+};
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    const auto option = std::find_if(
+        args.begin(), args.end(), [](const char* arg) { return qstrcmp(arg, "--widgets") == 0; });
+    if (option != args.end() && option + 1 != args.end()) {
+        widgetCount = std::max(1, QByteArray(*(option + 1)).toInt());
+        args.erase(option, option + 2);
+    }
+    int count = int(args.size());
+    QApplication app(count, args.data());
+    int status;
+    {
+        LeaksTest test;
+        status = QTest::qExec(&test, count, args.data());
+    }
+    OV_LEAK_CHECK();
+    return status;
+}
+
+#include "tst_leaks.moc"

@@ -1,0 +1,146 @@
+// Random lifecycle sequences on a real, shown widget: the toolkit decides when
+// the surface is resized and painted, so the trace is checked against the
+// listener contract rather than an exact model.
+
+#include "support/Compat.h"
+#include "support/LeakCheck.h"
+#include "support/Surface.h"
+#include "support/Lifecycle.h"
+
+#include "../src/ov/widget/OVWidgetPrivate.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ovfuzz;
+
+namespace {
+
+class WidgetHost : public Host {
+public:
+    explicit WidgetHost(ov::OVWidget& widget) : widget(widget) {}
+    void add(ov::OVRenderListener& listener) override { widget.addRenderListener(listener); }
+    void remove(ov::OVRenderListener& listener) override { widget.deleteRenderListener(listener); }
+    void removeAll() override { widget.deleteRenderListeners(); }
+    std::size_t listenerCount() const override {
+        return ov::OVWidgetPrivate::of(widget).cycle.listenerCount();
+    }
+
+private:
+    ov::OVWidget& widget;
+};
+
+// Runs one sequence; returns the fault, empty when there is none.
+std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::size_t& frames) {
+    Recorder recorder(sequence);
+    auto widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
+    QObject::connect(widget.get(), &ov::OVWidget::finishedRendering,
+                     [&recorder] { recorder.trace.push_back({Event::Finished}); });
+    WidgetHost host(*widget);
+    recorder.host = &host;
+    widget->resize(200, 150);
+    widget->move(1100, 850); // clear of the other suites' windows at the origin
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()))
+        return "the widget was never exposed";
+
+    for (const Op& op : sequence.ops) {
+        ++operations;
+        recorder.trace.push_back({Event::OpBegin, -1, int(op.kind)});
+        ov::OVWidget& w = *widget;
+        switch (op.kind) {
+        case OpKind::AddNew:
+            recorder.offer(recorder.makeListener());
+            break;
+        case OpKind::AddExisting:
+            if (recorder.resolve(op.arg) >= 0)
+                recorder.offer(recorder.resolve(op.arg));
+            break;
+        case OpKind::Delete:
+        case OpKind::DeleteFresh: {
+            const int target =
+                op.kind == OpKind::Delete ? recorder.resolve(op.arg) : recorder.makeListener();
+            if (target >= 0) {
+                recorder.owned.erase(target);
+                w.deleteRenderListener(*recorder.alive.at(target));
+            }
+            break;
+        }
+        case OpKind::DeleteAll:
+            w.deleteRenderListeners();
+            break;
+        case OpKind::Stop:
+            w.stopRendering();
+            break;
+        case OpKind::Resize:
+            w.resize(130 + op.arg, 100 + op.arg / 2);
+            break;
+        case OpKind::Paint:
+            // The toolkit may defer it; then the events carry it out.
+            ovtest::paintNow(w);
+            QCoreApplication::processEvents();
+            break;
+        case OpKind::Show:
+            w.show();
+            break;
+        case OpKind::Hide:
+            w.hide();
+            break;
+        case OpKind::RenderPeriodically:
+            w.renderPeriodically(0.004f * float(op.arg));
+            QTest::qWait(12);
+            break;
+        case OpKind::StopRenderPeriodically:
+            w.stopRenderPeriodically();
+            break;
+        case OpKind::Destroy:
+            break;
+        }
+        if (op.kind == OpKind::Destroy)
+            break;
+        if (ov::OVWidgetPrivate::of(w).cycle.isInCallbacks())
+            return "still in callbacks after " + std::to_string(operations) + " operations";
+    }
+    recorder.trace.push_back({Event::OpBegin, -1, int(OpKind::Destroy)});
+    ++operations;
+    widget.reset();
+    QCoreApplication::processEvents(); // a queued finishedRendering must not arrive
+    recorder.deleteOwned();
+    for (const Event& e : recorder.trace)
+        frames += e.kind == Event::Call && e.what == int(Callback::Render);
+    return checkContract(recorder.trace);
+}
+
+} // namespace
+
+class LifecycleWidgetTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fixedSeeds() {
+        GenerateOptions options;
+        options.widget = true;
+        // Exceptions through the event loop are not for toolkit code; a
+        // throwing listener is exercised through direct toolkit calls elsewhere.
+        options.throws = false;
+        options.maxOps = 30;
+        const int count = 60;
+        std::size_t operations = 0, frames = 0;
+        for (int seed = 1; seed <= count; ++seed) {
+            const Sequence sequence = generate(std::uint64_t(seed), options);
+            const std::string fault = runOnWidget(sequence, operations, frames);
+            QVERIFY2(fault.empty(),
+                     qPrintable(QString::fromStdString(fault + "\n" + sequence.describe(48))));
+        }
+        qInfo("checked %d sequences, %zu operations, %zu renders, 0 faults", count, operations,
+              frames);
+        QVERIFY(frames > std::size_t(count) / 2); // the toolkit did paint
+    }
+};
+
+OV_TEST_MAIN(LifecycleWidgetTest)
+#include "tst_lifecycle_widget.moc"

@@ -1,0 +1,225 @@
+// The widget moved to another window while it renders: out of one layout into
+// another top-level, and into a dock that floats. The toolkit may give the
+// surface a new GL context; listeners keep their callbacks as they were.
+
+#include "support/Compat.h"
+#include "support/LeakCheck.h"
+#include "support/Probe.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+using ovtest::Journal;
+using ovtest::Probe;
+
+namespace {
+
+QOpenGLWidget* surfaceOf(QWidget& widget) {
+    return qobject_cast<QOpenGLWidget*>(
+        widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).first());
+}
+
+// What one listener saw of the GL contexts it was called in.
+struct Seen {
+    int creates = 0, reshapes = 0, renders = 0;
+    const QOpenGLContext* lastContext = nullptr;
+    std::set<const QOpenGLContext*> contexts;
+    bool depthTestInEveryFrame = true; // set up by the surface's GL initialisation
+    int destroyedContexts = 0;
+
+    void attach(Probe& probe) {
+        probe.onCreate = [this](ov::OVRenderArea&) {
+            ++creates;
+            note();
+        };
+        probe.onReshape = [this](ov::OVRenderArea&) {
+            ++reshapes;
+            note();
+        };
+        probe.onRender = [this](ov::OVRenderArea&) {
+            ++renders;
+            note();
+            QOpenGLContext* context = QOpenGLContext::currentContext();
+            depthTestInEveryFrame &= context && context->functions()->glIsEnabled(GL_DEPTH_TEST);
+        };
+    }
+    void note() {
+        lastContext = QOpenGLContext::currentContext();
+        contexts.insert(lastContext);
+    }
+};
+
+} // namespace
+
+class ReparentTest : public QObject {
+    Q_OBJECT
+
+    Journal journal;
+
+public:
+    static bool sharedContexts;
+
+private:
+    // Frames go on, in the context the surface now has, with the depth test
+    // that initialisation enables: the new context was checked and prepared.
+    void framesContinue(ov::OVWidget& widget, Seen& seen) {
+        const int before = seen.renders;
+        QTRY_VERIFY(seen.renders > before + 5);
+        QCOMPARE(seen.lastContext, surfaceOf(widget)->context());
+        QVERIFY(seen.depthTestInEveryFrame);
+        QCOMPARE(seen.creates, 1);
+    }
+
+private Q_SLOTS:
+    void init() {
+        journal = Journal();
+        Journal::current() = &journal;
+    }
+
+    void cleanup() {
+        QCOMPARE(journal.callsToDead, 0);
+        QVERIFY2(journal.alive.empty(), "a listener was never deleted");
+    }
+
+    void intoAnotherTopLevel() {
+        QWidget first, second;
+        auto* firstLayout = new QVBoxLayout(&first);
+        auto* secondLayout = new QVBoxLayout(&second);
+        auto* widget = new ov::OVWidget;
+        Seen seen;
+        auto* probe = new Probe(QStringLiteral("A"));
+        seen.attach(*probe);
+        widget->addRenderListener(*probe);
+        firstLayout->addWidget(widget);
+        // Clear of the other suites' windows at the origin.
+        first.setGeometry(850, 650, 300, 200);
+        second.move(1200, 650);
+        second.resize(300, 200); // the same size: a reshape is then only the move's
+        first.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        widget->renderPeriodically(0.005f);
+        framesContinue(*widget, seen);
+
+        for (int move = 0; move < 3; ++move) {
+            const QOpenGLContext* before = surfaceOf(*widget)->context();
+            int destroyed = 0;
+            QObject scope; // the context may outlive this iteration
+            connect(surfaceOf(*widget)->context(), &QOpenGLContext::aboutToBeDestroyed, &scope,
+                    [&destroyed] { ++destroyed; });
+            const int reshapes = seen.reshapes;
+            QVBoxLayout* from = move % 2 == 0 ? firstLayout : secondLayout;
+            QVBoxLayout* to = move % 2 == 0 ? secondLayout : firstLayout;
+            from->removeWidget(widget);
+            to->addWidget(widget);
+            widget->show();
+            framesContinue(*widget, seen);
+            qInfo("move %d: context %s, old one destroyed %d times, reshapes +%d, %zu contexts "
+                  "seen",
+                  move + 1, surfaceOf(*widget)->context() == before ? "kept" : "replaced",
+                  destroyed, seen.reshapes - reshapes, seen.contexts.size());
+            // With one context for the whole application the toolkit keeps it.
+            if (sharedContexts)
+                QCOMPARE(surfaceOf(*widget)->context(), before);
+        }
+        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
+        QCOMPARE(journal.calls.count(QStringLiteral("A.stop")), 0);
+        delete widget;
+        QCOMPARE(journal.calls.count(QStringLiteral("A.stop")), 1);
+    }
+
+    void intoAFloatingDock() {
+        QMainWindow window;
+        auto* dock = new QDockWidget(QStringLiteral("view"), &window);
+        auto* widget = new ov::OVWidget;
+        Seen seen;
+        auto* probe = new Probe(QStringLiteral("A"));
+        seen.attach(*probe);
+        widget->addRenderListener(*probe);
+        dock->setWidget(widget);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        window.setCentralWidget(new QWidget);
+        window.setGeometry(850, 650, 500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        widget->renderPeriodically(0.005f);
+        framesContinue(*widget, seen);
+
+        const QOpenGLContext* before = surfaceOf(*widget)->context();
+        dock->setFloating(true);
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        framesContinue(*widget, seen);
+        qInfo("floating: context %s",
+              surfaceOf(*widget)->context() == before ? "kept" : "replaced");
+        if (sharedContexts)
+            QCOMPARE(surfaceOf(*widget)->context(), before);
+        dock->setFloating(false);
+        framesContinue(*widget, seen);
+        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
+    }
+
+    // The window that held the widget goes away after the move.
+    void oldWindowDestroyedAfterTheMove() {
+        auto* first = new QWidget;
+        auto* firstLayout = new QVBoxLayout(first);
+        QWidget second;
+        auto* secondLayout = new QVBoxLayout(&second);
+        auto* widget = new ov::OVWidget;
+        Seen seen;
+        auto* probe = new Probe(QStringLiteral("A"));
+        seen.attach(*probe);
+        widget->addRenderListener(*probe);
+        firstLayout->addWidget(widget);
+        first->setGeometry(850, 650, 300, 200);
+        second.setGeometry(1200, 650, 300, 200);
+        first->show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        widget->renderPeriodically(0.005f);
+        framesContinue(*widget, seen);
+        firstLayout->removeWidget(widget);
+        secondLayout->addWidget(widget);
+        widget->show();
+        delete first;
+        framesContinue(*widget, seen);
+    }
+};
+
+bool ReparentTest::sharedContexts = false;
+
+// --shared-contexts runs the cases with Qt::AA_ShareOpenGLContexts, which must
+// be set before the application exists.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    const auto shared = std::find_if(args.begin(), args.end(), [](const char* arg) {
+        return qstrcmp(arg, "--shared-contexts") == 0;
+    });
+    if (shared != args.end()) {
+        args.erase(shared);
+        ReparentTest::sharedContexts = true;
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    int count = int(args.size());
+    QApplication app(count, args.data());
+    int status;
+    {
+        ReparentTest test;
+        status = QTest::qExec(&test, count, args.data());
+    }
+    OV_LEAK_CHECK();
+    return status;
+}
+#include "tst_reparent.moc"
