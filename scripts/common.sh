@@ -11,7 +11,7 @@ ov_packages=(
     libgl1-mesa-dri libglx-mesa0 mesa-utils
     xvfb xauth xdotool x11-utils
     libbenchmark-dev libglfw3-dev gnuplot-nox
-    binutils
+    binutils valgrind
 )
 
 # Installs whatever of the list is missing; needs root (or sudo) only then.

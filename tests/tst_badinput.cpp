@@ -372,6 +372,29 @@ private Q_SLOTS:
         QVERIFY(shown.frameWorks(journal));
     }
 
+    // Synthetic events may carry any position: it is rounded and kept within
+    // the int range, with the bottom-left origin worked out without overflow.
+    void mouseBeyondTheIntRange_data() {
+        QTest::addColumn<QPointF>("position");
+        QTest::addColumn<QPoint>("expected"); // y from a surface of height h, as h - 1 - y
+        QTest::addRow("beyond both ends") << QPointF(1.0e12, -1.0e12) << QPoint(INT_MAX, INT_MAX);
+        QTest::addRow("x below the int range")
+            << QPointF(-1.0e12, -5.0e11) << QPoint(INT_MIN, INT_MAX);
+        QTest::addRow("y at INT_MIN") << QPointF(0, double(INT_MIN)) << QPoint(0, INT_MAX);
+    }
+
+    void mouseBeyondTheIntRange() {
+        QFETCH(QPointF, position);
+        QFETCH(QPoint, expected);
+        Shown shown;
+        QVERIFY(shown.ready());
+        QWidget* surface = surfaceOf(shown.widget);
+        sendMouse(surface, QEvent::MouseMove, position, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(shown.widget.getMouseX(), expected.x());
+        QCOMPARE(shown.widget.getMouseY(), expected.y());
+        QVERIFY(shown.frameWorks(journal));
+    }
+
     // Targets at the ends of int, from the host and from inside a frame: the
     // smoothed delta stays finite, the pointer stays on the screen, frames go on.
     void setMousePointerAtIntExtremes_data() {

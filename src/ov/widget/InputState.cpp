@@ -1,5 +1,6 @@
 #include "InputState.h"
 
+#include "IntRange.h"
 #include "KeyTable.h"
 
 #include <ov/widget/OVWidget.h>
@@ -25,11 +26,11 @@ MouseButton buttonOf(const QMouseEvent& event) {
     }
 }
 
-QPoint positionOf(const QMouseEvent& event) {
+QPointF positionOf(const QMouseEvent& event) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return event.position().toPoint();
+    return event.position();
 #else
-    return event.localPos().toPoint();
+    return event.localPos();
 #endif
 }
 
@@ -62,9 +63,9 @@ void InputState::mouseMove(const QMouseEvent& event, int surfaceHeight) {
 }
 
 void InputState::updatePosition(const QMouseEvent& event, int surfaceHeight) {
-    const QPoint position = positionOf(event);
-    mouseX = position.x();
-    mouseY = (surfaceHeight - 1) - position.y();
+    const QPointF position = positionOf(event);
+    mouseX = roundToInt(position.x());
+    mouseY = clampToInt(std::int64_t{surfaceHeight} - 1 - roundToInt(position.y()));
 }
 
 float InputState::wheelDegrees(const QWheelEvent& event) {

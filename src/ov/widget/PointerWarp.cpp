@@ -1,5 +1,7 @@
 #include "PointerWarp.h"
 
+#include "IntRange.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -12,11 +14,6 @@ namespace {
 // off the surface would overflow an int.
 float difference(int from, int to) {
     return static_cast<float>(static_cast<std::int64_t>(from) - to);
-}
-
-int clampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
 }
 
 } // namespace
