@@ -39,6 +39,10 @@ double cpuSeconds() {
     return tv(usage.ru_utime) + tv(usage.ru_stime);
 }
 
+// When the last timeout of a toolkit timer was delivered; a frame's latency
+// is the time from there to the start of its drawing.
+SteadyClock::time_point lastTimeout;
+
 // Times the frames of one run: a warm-up that is thrown away, then the
 // measured span. Every surface calls frame() where its drawing starts.
 class FrameRecorder {
@@ -51,6 +55,7 @@ public:
         seconds_ = measureSeconds;
         result = RunResult();
         result.intervalsMs.reserve(std::size_t(measureSeconds * 4000) + 1024);
+        result.latencyMs.reserve(result.intervalsMs.capacity());
         phase = Phase::Idle;
     }
 
@@ -71,6 +76,7 @@ public:
         case Phase::Measure:
             ++result.frames;
             result.intervalsMs.push_back(seconds(now - last) * 1000.0);
+            result.latencyMs.push_back(seconds(now - lastTimeout) * 1000.0);
             last = now;
             if (seconds(now - start) >= seconds_) {
                 result.seconds = seconds(now - start);
@@ -109,6 +115,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(receiver)) {
             ++inTimeout;
+            lastTimeout = SteadyClock::now();
             const bool handled = QApplication::notify(receiver, event);
             --inTimeout;
             return handled;
@@ -279,6 +286,7 @@ void serveGlfw(const RunOptions& options) {
             glfwPollEvents();
         }
         recorder.result.renderer = QString::fromStdString(scene.renderer());
+        recorder.result.latencyMs.clear(); // no timer
         report(recorder.result);
     }
     glfwDestroyWindow(window);
@@ -325,6 +333,15 @@ void report(const RunResult& r) {
     std::printf("sd\t%.4f\n", std::sqrt(squares / n));
     std::printf("cpuPerFrame\t%.6f\n", r.cpuSeconds / frames);
     std::printf("deferred\t%.4f\n", double(r.deferredUpdates) / frames);
+    if (!r.latencyMs.empty()) {
+        std::vector<double> latency = r.latencyMs;
+        std::sort(latency.begin(), latency.end());
+        std::printf("latency\t%.4f\n",
+                    std::accumulate(latency.begin(), latency.end(), 0.0) / double(latency.size()));
+        std::printf("latencyP99\t%.4f\n",
+                    latency[std::min(latency.size() - 1,
+                                     std::size_t(std::ceil(0.99 * double(latency.size()))) - 1)]);
+    }
     std::printf("refresh\t%.2f\n", r.refreshRate);
     std::printf("renderer\t%s\n", qPrintable(r.renderer));
     std::printf("qt\t%s\n", qVersion());

@@ -29,6 +29,7 @@ struct RunResult {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
     std::vector<double> intervalsMs;
+    std::vector<double> latencyMs; // from the timer's timeout to the frame; toolkit surfaces only
     long deferredUpdates = 0; // update requests that the toolkit posted instead of painting at once
     QString renderer;
     double refreshRate = 0.0;

@@ -314,17 +314,13 @@ private:
     void pacingTable() {
         const auto paced = pacedSurfaces();
         QTextStream out(&text);
-        out << "### Pacing: asked against achieved mean interval (ms, scene of "
-            << Scene::triangleCount() << " triangles, median of " << pacingRounds
-            << " interleaved rounds of 2 s)\n\n| asked | timer interval |";
-        for (const Paced& p : paced)
-            out << ' ' << p.label << " |";
-        for (const Paced& p : paced)
-            out << ' ' << p.label << ": deferred repaints |";
-        out << "\n|---:|---:|";
-        for (std::size_t i = 0; i < 2 * paced.size(); ++i)
-            out << "---:|";
-        out << '\n';
+        out << "### Pacing: asked against achieved mean interval (clear only, median of "
+            << pacingRounds << " interleaved rounds of " << tableSeconds
+            << " s)\n\nDeferred: share of frames whose update request "
+               "the toolkit posted instead of painting inside the timer's timeout. Latency: "
+               "from the delivery of the timeout to the start of the frame.\n\n"
+               "| asked | timer | surface | mean interval ms | vs timer | deferred | latency "
+               "mean ms | latency p99 ms |\n|---:|---:|---|---:|---:|---:|---:|---:|\n";
         const std::pair<const char*, float> asked[] = {{"0.005", 0.005f},
                                                        {"0.0125", 0.0125f},
                                                        {"1/60", 1.0f / 60.0f},
@@ -334,23 +330,30 @@ private:
             std::vector<std::unique_ptr<Child>> children;
             for (std::size_t i = 0; i < paced.size(); ++i)
                 children.push_back(std::make_unique<Child>(paced[i].surface,
-                                                           QStringLiteral("triangles"), seconds,
-                                                           paced[i].timer, 0.3, int(i)));
-            std::vector<std::vector<double>> means(paced.size()), deferred(paced.size());
+                                                           QStringLiteral("clear"), seconds,
+                                                           paced[i].timer, 0.2, int(i)));
+            const std::size_t n = paced.size();
+            std::vector<std::vector<double>> means(n), deferred(n), latency(n), latencyP99(n);
             progress(QStringLiteral("pacing %1 s, %2 rounds").arg(name).arg(pacingRounds));
             for (int round = 0; round < pacingRounds; ++round) {
-                for (std::size_t i = 0; i < paced.size(); ++i) {
-                    const Values v = note(children[i]->measure(2.0));
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Values v = note(children[i]->measure(tableSeconds));
                     means[i].push_back(num(v, "mean"));
                     deferred[i].push_back(num(v, "deferred"));
+                    latency[i].push_back(num(v, "latency"));
+                    latencyP99[i].push_back(num(v, "latencyP99"));
                 }
             }
-            out << "| " << name << " s | " << intervalMilliseconds(seconds) << " ms |";
-            for (auto& m : means)
-                out << ' ' << QString::number(median(m), 'f', 2) << " |";
-            for (auto& d : deferred)
-                out << ' ' << QString::number(100.0 * median(d), 'f', 0) << "% |";
-            out << '\n';
+            const int timer = intervalMilliseconds(seconds);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double m = median(means[i]);
+                out << "| " << name << " s | " << timer << " ms | " << paced[i].label << " | "
+                    << QString::number(m, 'f', 2) << " | "
+                    << QString::asprintf("%+.1f%%", 100.0 * (m - timer) / timer) << " | "
+                    << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% | "
+                    << QString::number(median(latency[i]), 'f', 3) << " | "
+                    << QString::number(median(latencyP99[i]), 'f', 3) << " |\n";
+            }
         }
         out << '\n';
     }
@@ -359,7 +362,7 @@ private:
         const auto paced = pacedSurfaces();
         const double target = intervalMilliseconds(1.0f / 60.0f);
         std::vector<std::vector<double>> mean(paced.size()), p99(paced.size()), sd(paced.size()),
-            cpu(paced.size()), deferred(paced.size());
+            cpu(paced.size()), deferred(paced.size()), latency(paced.size());
         std::vector<std::vector<double>> intervals(paced.size());
         std::vector<std::unique_ptr<Child>> children;
         for (std::size_t i = 0; i < paced.size(); ++i)
@@ -376,13 +379,14 @@ private:
                 sd[i].push_back(num(v, "sd"));
                 cpu[i].push_back(num(v, "cpuPerFrame"));
                 deferred[i].push_back(num(v, "deferred"));
+                latency[i].push_back(num(v, "latency"));
             }
 
         QTextStream out(&text);
         out << "### Pacing: renderPeriodically(1/60.0) for " << longSeconds << " s (timer "
             << target << " ms; median of " << pacingRounds << " interleaved rounds)\n\n"
             << "| surface | mean ms | mean vs " << target << " ms | p99 ms | sd ms | CPU ms/frame"
-            << " | deferred repaints |\n|---|---:|---:|---:|---:|---:|---:|\n";
+            << " | deferred | latency ms |\n|---|---:|---:|---:|---:|---:|---:|---:|\n";
         for (std::size_t i = 0; i < paced.size(); ++i) {
             const double m = median(mean[i]);
             out << "| " << paced[i].label << " | " << QString::number(m, 'f', 3) << " | "
@@ -390,7 +394,8 @@ private:
                 << QString::number(median(p99[i]), 'f', 2) << " | "
                 << QString::number(median(sd[i]), 'f', 3) << " | "
                 << QString::number(1000.0 * median(cpu[i]), 'f', 3) << " | "
-                << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% |\n";
+                << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% | "
+                << QString::number(median(latency[i]), 'f', 3) << " |\n";
         }
         out << '\n';
 
@@ -502,6 +507,7 @@ private:
     int frameRounds;
     double frameSeconds;
     int pacingRounds;
+    double tableSeconds = 1.0;
     double longSeconds;
     QString text;
     QString qtVersion;
@@ -527,7 +533,7 @@ int main(int argc, char** argv) {
                                        QStringLiteral("dir"), QStringLiteral("."));
     const QCommandLineOption framesOption(QStringLiteral("frame-rounds"),
                                           QStringLiteral("Rounds of the frame loop"),
-                                          QStringLiteral("n"), QStringLiteral("20"));
+                                          QStringLiteral("n"), QStringLiteral("16"));
     const QCommandLineOption sliceOption(QStringLiteral("frame-seconds"),
                                          QStringLiteral("Length of one frame-loop measurement"),
                                          QStringLiteral("s"), QStringLiteral("0.5"));
