@@ -5,7 +5,7 @@ set output output
 set multiplot layout 2,1 title "Frame intervals at renderPeriodically(1/60.0) (timer 17 ms), 0.25 ms bins"
 set xlabel "frame interval (ms)"
 set ylabel "frames (%)"
-set xrange [10:26]
+set xrange [13:22]
 set yrange [0:*]
 set grid
 set key top right
