@@ -195,6 +195,20 @@ private:
         return values;
     }
 
+    // A short throwaway measurement on every child, so that none measures
+    // while the others are still starting up.
+    static void settle(const std::vector<std::unique_ptr<Child>>& children) {
+        for (const auto& child : children)
+            child->measure(0.3);
+    }
+
+    // The position of the k-th run of a round: forwards and backwards in
+    // turn, so that a drift of the machine does not favour the one that
+    // comes first.
+    static std::size_t inTurn(int round, std::size_t k, std::size_t count) {
+        return round % 2 ? count - 1 - k : k;
+    }
+
     static double num(const Values& v, const char* key) {
         return v.value(QLatin1String(key)).toDouble();
     }
@@ -231,16 +245,15 @@ private:
             for (std::size_t i = 0; i < all.size(); ++i)
                 children.push_back(std::make_unique<Child>(
                     all[i].key, workload, 0.0f, QStringLiteral("precise"), 0.15, int(i)));
+            settle(children);
             std::vector<std::vector<double>> fps(all.size());
             std::vector<std::vector<double>> toPeer(all.size()), toGlfw(all.size());
             std::vector<std::vector<double>> cpu(all.size()), cpuToPeer(all.size());
             progress(QStringLiteral("frame loop, %1, %2 rounds").arg(workload).arg(frameRounds));
             for (int round = 0; round < frameRounds; ++round) {
-                // Forwards and backwards in turn, so that a drift of the machine
-                // does not favour the surface that comes first.
                 std::vector<double> got(all.size());
                 for (std::size_t k = 0; k < all.size(); ++k) {
-                    const std::size_t i = round % 2 ? all.size() - 1 - k : k;
+                    const std::size_t i = inTurn(round, k, all.size());
                     const Values v = note(children[i]->measure(frameSeconds));
                     got[i] = num(v, "fps");
                     cpu[i].push_back(1000.0 * num(v, "cpuPerFrame"));
@@ -332,11 +345,13 @@ private:
                 children.push_back(std::make_unique<Child>(paced[i].surface,
                                                            QStringLiteral("clear"), seconds,
                                                            paced[i].timer, 0.2, int(i)));
+            settle(children);
             const std::size_t n = paced.size();
             std::vector<std::vector<double>> means(n), deferred(n), latency(n), latencyP99(n);
             progress(QStringLiteral("pacing %1 s, %2 rounds").arg(name).arg(pacingRounds));
             for (int round = 0; round < pacingRounds; ++round) {
-                for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    const std::size_t i = inTurn(round, k, n);
                     const Values v = note(children[i]->measure(tableSeconds));
                     means[i].push_back(num(v, "mean"));
                     deferred[i].push_back(num(v, "deferred"));
@@ -369,10 +384,12 @@ private:
             children.push_back(std::make_unique<Child>(paced[i].surface,
                                                        QStringLiteral("triangles"), 1.0f / 60.0f,
                                                        paced[i].timer, 0.5, int(i)));
+        settle(children);
         progress(
             QStringLiteral("pacing 1/60 s for %1 s, %2 rounds").arg(longSeconds).arg(pacingRounds));
         for (int round = 0; round < pacingRounds; ++round)
-            for (std::size_t i = 0; i < paced.size(); ++i) {
+            for (std::size_t k = 0; k < paced.size(); ++k) {
+                const std::size_t i = inTurn(round, k, paced.size());
                 const Values v = note(children[i]->measure(longSeconds, &intervals[i]));
                 mean[i].push_back(num(v, "mean"));
                 p99[i].push_back(num(v, "p99"));
