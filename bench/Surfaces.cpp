@@ -1,0 +1,378 @@
+#include <GL/glew.h>
+
+#include "Surfaces.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <GLFW/glfw3.h>
+
+#include <QApplication>
+#include <QOpenGLWidget>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+
+namespace ovbench {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double seconds(SteadyClock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto tv = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return tv(usage.ru_utime) + tv(usage.ru_stime);
+}
+
+// When the last timeout of a toolkit timer was delivered; a frame's latency
+// is the time from there to the start of its drawing.
+SteadyClock::time_point lastTimeout;
+
+// Times the frames of one run: a warm-up that is thrown away, then the
+// measured span. Every surface calls frame() where its drawing starts.
+class FrameRecorder {
+public:
+    FrameRecorder(const RunOptions& options, std::function<void()> done)
+        : options(options), done(std::move(done)) {}
+
+    // Begins a measurement of this many seconds at the next frame.
+    void begin(double measureSeconds) {
+        seconds_ = measureSeconds;
+        result = RunResult();
+        result.intervalsMs.reserve(std::size_t(measureSeconds * 4000) + 1024);
+        result.latencyMs.reserve(result.intervalsMs.capacity());
+        phase = Phase::Idle;
+    }
+
+    void frame() {
+        const auto now = SteadyClock::now();
+        switch (phase) {
+        case Phase::Idle:
+            phase = Phase::Warmup;
+            start = now;
+            return;
+        case Phase::Warmup:
+            if (seconds(now - start) >= options.warmupSeconds) {
+                phase = Phase::Measure;
+                start = last = now;
+                cpuStart = cpuSeconds();
+            }
+            return;
+        case Phase::Measure:
+            ++result.frames;
+            result.intervalsMs.push_back(seconds(now - last) * 1000.0);
+            result.latencyMs.push_back(seconds(now - lastTimeout) * 1000.0);
+            last = now;
+            if (seconds(now - start) >= seconds_) {
+                result.seconds = seconds(now - start);
+                result.cpuSeconds = cpuSeconds() - cpuStart;
+                phase = Phase::Done;
+                done();
+            }
+            return;
+        case Phase::Done:
+            return;
+        }
+    }
+
+    bool measuring() const { return phase == Phase::Measure; }
+    bool finished() const { return phase == Phase::Done; }
+
+    RunResult result;
+
+private:
+    enum class Phase { Idle, Warmup, Measure, Done };
+    const RunOptions& options;
+    std::function<void()> done;
+    Phase phase = Phase::Done;
+    double seconds_ = 0.0;
+    SteadyClock::time_point start;
+    SteadyClock::time_point last;
+    double cpuStart = 0.0;
+};
+
+// Counts the update requests that reach a widget outside a timer's timeout:
+// the toolkit posted them instead of painting at once.
+class BenchApplication : public QApplication {
+public:
+    BenchApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(receiver)) {
+            ++inTimeout;
+            lastTimeout = SteadyClock::now();
+            const bool handled = QApplication::notify(receiver, event);
+            --inTimeout;
+            return handled;
+        }
+        if (event->type() == QEvent::UpdateRequest && receiver->isWidgetType() && inTimeout == 0 &&
+            recorder && recorder->measuring())
+            ++recorder->result.deferredUpdates;
+        return QApplication::notify(receiver, event);
+    }
+
+    FrameRecorder* recorder = nullptr;
+
+private:
+    int inTimeout = 0;
+};
+
+constexpr int windowWidth = 800;
+constexpr int windowHeight = 600;
+
+int appArgc = 1;
+char appName[] = "ov_bench";
+char* appArgv[] = {appName, nullptr};
+
+// Runs the commands of the suite in the toolkit's event loop: starts the
+// surface's timer for a measurement and stops it when the recorder is done.
+class QtSession {
+public:
+    QtSession(FrameRecorder& recorder, std::function<void()> start, std::function<void()> stop)
+        : recorder(recorder), start(std::move(start)), stop(std::move(stop)),
+          notifier(0, QSocketNotifier::Read) {
+        QObject::connect(&notifier, &QSocketNotifier::activated, [this] { command(); });
+    }
+
+    void finished(const Scene& scene) {
+        stop();
+        notifier.setEnabled(true);
+        recorder.result.renderer = QString::fromStdString(scene.renderer());
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            recorder.result.refreshRate = screen->refreshRate();
+        report(recorder.result);
+    }
+
+private:
+    void command() {
+        const double seconds = nextCommand();
+        if (seconds < 0) {
+            notifier.setEnabled(false);
+            // exit(), not quit(): quit() closes the windows.
+            QCoreApplication::exit(0);
+            return;
+        }
+        // The next command waits in the pipe until this measurement is done.
+        notifier.setEnabled(false);
+        recorder.begin(seconds);
+        start();
+    }
+
+    FrameRecorder& recorder;
+    std::function<void()> start;
+    std::function<void()> stop;
+    QSocketNotifier notifier;
+};
+
+class SceneListener : public ov::OVRenderListener {
+public:
+    SceneListener(Scene& scene, FrameRecorder& recorder) : scene(scene), recorder(recorder) {}
+    void create(ov::OVRenderArea&) override { scene.create(); }
+    void reshape(ov::OVRenderArea& area) override {
+        scene.reshape(area.getWidth(), area.getHeight());
+    }
+    void render(ov::OVRenderArea&) override {
+        recorder.frame();
+        scene.render();
+    }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Scene& scene;
+    FrameRecorder& recorder;
+};
+
+void serveOVWidget(const RunOptions& options, const std::function<ov::OVWidget*()>& make) {
+    BenchApplication app(appArgc, appArgv);
+    Scene scene(options.workload);
+    std::unique_ptr<ov::OVWidget> widget(make());
+    std::unique_ptr<QtSession> session;
+    FrameRecorder recorder(options, [&] { session->finished(scene); });
+    session = std::make_unique<QtSession>(
+        recorder, [&] { widget->renderPeriodically(options.intervalSeconds); },
+        [&] { widget->stopRenderPeriodically(); });
+    app.recorder = &recorder;
+    widget->resize(windowWidth, windowHeight);
+    widget->move(options.x, options.y);
+    widget->addRenderListener(*new SceneListener(scene, recorder));
+    widget->show();
+    app.exec();
+    app.recorder = nullptr;
+    session.reset();
+}
+
+// What a host would write without the library.
+class PeerWidget : public QOpenGLWidget {
+public:
+    PeerWidget(Scene& scene, FrameRecorder& recorder) : scene(scene), recorder(recorder) {}
+
+protected:
+    void initializeGL() override { scene.create(); }
+    void resizeGL(int w, int h) override { scene.reshape(w, h); }
+    void paintGL() override {
+        recorder.frame();
+        scene.render();
+    }
+
+private:
+    Scene& scene;
+    FrameRecorder& recorder;
+};
+
+void servePeer(const RunOptions& options) {
+    BenchApplication app(appArgc, appArgv);
+    Scene scene(options.workload);
+    std::unique_ptr<QtSession> session;
+    FrameRecorder recorder(options, [&] { session->finished(scene); });
+    PeerWidget peer(scene, recorder);
+    QTimer timer;
+    timer.setTimerType(options.timerType);
+    QObject::connect(&timer, &QTimer::timeout, &peer, qOverload<>(&QWidget::repaint));
+    session = std::make_unique<QtSession>(
+        recorder, [&] { timer.start(intervalMilliseconds(options.intervalSeconds)); },
+        [&] { timer.stop(); });
+    app.recorder = &recorder;
+    peer.resize(windowWidth, windowHeight);
+    peer.move(options.x, options.y);
+    peer.show();
+    app.exec();
+    app.recorder = nullptr;
+    session.reset();
+}
+
+void serveGlfw(const RunOptions& options) {
+    if (!glfwInit()) {
+        std::fprintf(stderr, "glfwInit failed\n");
+        std::exit(2);
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(windowWidth, windowHeight, "ov_bench", nullptr, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "glfwCreateWindow failed\n");
+        std::exit(2);
+    }
+    glfwSetWindowPos(window, options.x, options.y);
+    glfwShowWindow(window);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);
+    Scene scene(options.workload);
+    scene.create();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    scene.reshape(width, height);
+    FrameRecorder recorder(options, [] {});
+    for (double seconds; (seconds = nextCommand()) >= 0;) {
+        recorder.begin(seconds);
+        while (!recorder.finished() && !glfwWindowShouldClose(window)) {
+            recorder.frame();
+            scene.render();
+            glfwSwapBuffers(window);
+            glfwPollEvents();
+        }
+        recorder.result.renderer = QString::fromStdString(scene.renderer());
+        recorder.result.latencyMs.clear(); // no timer
+        report(recorder.result);
+    }
+    glfwDestroyWindow(window);
+    glfwTerminate();
+}
+
+} // namespace
+
+double nextCommand() {
+    // Byte by byte, so that nothing is buffered past the line that the event
+    // loop's notifier announced.
+    char line[128];
+    std::size_t length = 0;
+    for (char c; length + 1 < sizeof line;) {
+        if (read(0, &c, 1) != 1)
+            return -1.0;
+        if (c == '\n')
+            break;
+        line[length++] = c;
+    }
+    line[length] = '\0';
+    double seconds = 0.0;
+    return std::sscanf(line, "run %lf", &seconds) == 1 ? seconds : -1.0;
+}
+
+void report(const RunResult& r) {
+    const auto& iv = r.intervalsMs;
+    const double n = double(std::max<std::size_t>(1, iv.size()));
+    const double mean = std::accumulate(iv.begin(), iv.end(), 0.0) / n;
+    double squares = 0.0;
+    for (double x : iv)
+        squares += (x - mean) * (x - mean);
+    std::vector<double> sorted = iv;
+    std::sort(sorted.begin(), sorted.end());
+    const double p99 =
+        sorted.empty() ? 0.0
+                       : sorted[std::min(sorted.size() - 1, std::size_t(std::ceil(0.99 * n)) - 1)];
+    const double frames = double(std::max(1L, r.frames));
+    std::printf("fps\t%.3f\n", double(r.frames) / std::max(r.seconds, 1e-9));
+    std::printf("frames\t%ld\n", r.frames);
+    std::printf("mean\t%.4f\n", mean);
+    std::printf("p99\t%.4f\n", p99);
+    std::printf("median\t%.4f\n", sorted.empty() ? 0.0 : sorted[sorted.size() / 2]);
+    std::printf("sd\t%.4f\n", std::sqrt(squares / n));
+    std::printf("cpuPerFrame\t%.6f\n", r.cpuSeconds / frames);
+    std::printf("deferred\t%.4f\n", double(r.deferredUpdates) / frames);
+    if (!r.latencyMs.empty()) {
+        std::vector<double> latency = r.latencyMs;
+        std::sort(latency.begin(), latency.end());
+        std::printf("latency\t%.4f\n",
+                    std::accumulate(latency.begin(), latency.end(), 0.0) / double(latency.size()));
+        std::printf("latencyP99\t%.4f\n",
+                    latency[std::min(latency.size() - 1,
+                                     std::size_t(std::ceil(0.99 * double(latency.size()))) - 1)]);
+    }
+    std::printf("refresh\t%.2f\n", r.refreshRate);
+    std::printf("renderer\t%s\n", qPrintable(r.renderer));
+    std::printf("qt\t%s\n", qVersion());
+    std::printf("intervals\t");
+    for (double x : iv)
+        std::printf("%.4f ", x);
+    std::printf("\nend\n");
+    std::fflush(stdout);
+}
+
+int intervalMilliseconds(float seconds) {
+    return static_cast<int>(std::ceil(static_cast<double>(static_cast<float>(seconds * 1000.0))));
+}
+
+const std::vector<Surface>& surfaces() {
+    // One line a surface; a round runs them in this order.
+    // clang-format off
+    static const std::vector<Surface> list = {
+        {"widget", "OVWidget", true, [](const RunOptions& o) { serveOVWidget(o, [] { return new ov::OVWidget; }); }},
+        {"peer", "QOpenGLWidget peer", true, servePeer},
+        {"glfw", "GLFW loop", false, serveGlfw},
+    };
+    // clang-format on
+    return list;
+}
+
+const Surface* findSurface(const QString& key) {
+    for (const Surface& surface : surfaces())
+        if (key == QLatin1String(surface.key))
+            return &surface;
+    return nullptr;
+}
+
+} // namespace ovbench
