@@ -277,9 +277,22 @@ void serveGlfw(const RunOptions& options) {
     glfwGetFramebufferSize(window, &width, &height);
     scene.reshape(width, height);
     FrameRecorder recorder(options, [] {});
+    // Paced like a hand-written loop: sleep in the event wait until the next
+    // deadline, at the interval renderPeriodically() would use.
+    const double interval =
+        options.intervalSeconds > 0.0f ? intervalMilliseconds(options.intervalSeconds) / 1000.0 : 0.0;
+    double deadline = glfwGetTime();
     for (double seconds; (seconds = nextCommand()) >= 0;) {
         recorder.begin(seconds);
         while (!recorder.finished() && !glfwWindowShouldClose(window)) {
+            if (interval > 0.0) {
+                deadline += interval;
+                for (double now; (now = glfwGetTime()) < deadline;)
+                    glfwWaitEventsTimeout(deadline - now);
+                // A late frame does not make the next ones come in a burst.
+                if (glfwGetTime() - deadline > interval)
+                    deadline = glfwGetTime();
+            }
             recorder.frame();
             scene.render();
             glfwSwapBuffers(window);
@@ -362,7 +375,8 @@ const std::vector<Surface>& surfaces() {
     static const std::vector<Surface> list = {
         {"widget", "OVWidget", true, [](const RunOptions& o) { serveOVWidget(o, [] { return new ov::OVWidget; }); }},
         {"peer", "QOpenGLWidget peer", true, servePeer},
-        {"glfw", "GLFW loop", false, serveGlfw},
+        {"native", "OVWidget(NativeWindow)", true, [](const RunOptions& o) { serveOVWidget(o, [] { return new ov::OVWidget(ov::OVWidget::SurfaceKind::NativeWindow); }); }},
+        {"glfw", "GLFW loop", true, serveGlfw},
     };
     // clang-format on
     return list;

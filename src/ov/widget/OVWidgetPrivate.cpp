@@ -14,8 +14,9 @@ namespace ov {
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner)
     : owner(owner), cycle(
                         owner, [this] { emitFinished(); }, &monotonicMilliseconds) {
-    // The coarse timer may fire up to 5% early, which would not keep the
-    // interval that renderPeriodically() computed.
+    // Coarse timers over 20 ms fire up to 5% early (33 ms gave 32.0), which
+    // would not keep the interval renderPeriodically() computed; the precise
+    // one costs no more CPU.
     renderTimer.setTimerType(Qt::PreciseTimer);
 }
 

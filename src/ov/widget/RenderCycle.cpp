@@ -94,9 +94,8 @@ std::size_t RenderCycle::listenerCount() const {
         std::count_if(listeners.begin(), listeners.end(), [](auto* l) { return l != nullptr; }));
 }
 
-bool RenderCycle::isWaiting(const OVRenderListener* listener) const {
-    return waiting != 0 &&
-           std::find(initListeners.begin(), initListeners.end(), listener) != initListeners.end();
+bool RenderCycle::findWaiting(const OVRenderListener* listener) const {
+    return std::find(initListeners.begin(), initListeners.end(), listener) != initListeners.end();
 }
 
 bool RenderCycle::isClaimed(const OVRenderListener* listener) const {

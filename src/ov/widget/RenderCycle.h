@@ -64,7 +64,12 @@ private:
     class Claim;
     struct Removal;
 
-    bool isWaiting(const OVRenderListener* listener) const;
+    // Inline: the frame path asks it for every listener, and almost always
+    // nothing is waiting.
+    bool isWaiting(const OVRenderListener* listener) const {
+        return waiting != 0 && findWaiting(listener);
+    }
+    bool findWaiting(const OVRenderListener* listener) const;
     bool isClaimed(const OVRenderListener* listener) const;
     // Blanks every entry of the listener and drops it from removals under way.
     void detach(const OVRenderListener* listener);
