@@ -246,20 +246,25 @@ private Q_SLOTS:
 
     void contextBelowOpenGL4IsRefused_data() {
         QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("integration");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("driver default") << QString() << "rendered";
+        QTest::addRow("driver default") << QString() << QString() << "rendered";
+        // An EGL context, where the GLX-built loader misses its display.
+        QTest::addRow("EGL") << QString() << "xcb_egl"
+                             << "rendered";
         QTest::addRow("3.3")
-            << "3.3"
+            << "3.3" << QString()
             << "exception 3: OpenGL 3.3 supported, but OpenGL 4.x support required\n"
                "listener calls after the exception: 0";
         QTest::addRow("2.1, queries unanswered")
-            << "2.1"
+            << "2.1" << QString()
             << "exception 3: OpenGL -1.-1 supported, but OpenGL 4.x support required\n"
                "listener calls after the exception: 0";
     }
 
     void contextBelowOpenGL4IsRefused() {
         QFETCH(QString, version);
+        QFETCH(QString, integration);
         QFETCH(QString, expected);
         QProcess probe;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -267,6 +272,8 @@ private Q_SLOTS:
             env.remove(QStringLiteral("MESA_GL_VERSION_OVERRIDE"));
         else
             env.insert(QStringLiteral("MESA_GL_VERSION_OVERRIDE"), version);
+        if (!integration.isEmpty())
+            env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), integration);
         probe.setProcessEnvironment(env);
         probe.start(QStringLiteral(OV_GL_PROBE), QStringList());
         QVERIFY(probe.waitForFinished(30000));
