@@ -2,6 +2,7 @@
 // with a clock the test sets.
 
 #include "support/Compat.h"
+#include "support/CycleArea.h"
 #include "support/Probe.h"
 
 #include "../src/ov/widget/RenderCycle.h"
@@ -17,35 +18,12 @@
 #include <limits>
 #include <memory>
 
+using ovtest::fakeClock;
+using ovtest::fakeNow;
 using ovtest::Journal;
 using ovtest::Probe;
 
 namespace {
-
-std::int64_t fakeNow = 0;
-std::int64_t fakeClock() {
-    return fakeNow;
-}
-
-// The render area as far as the frame cycle needs it.
-class Area : public ov::OVRenderArea {
-public:
-    ov::RenderCycle* cycle = nullptr;
-
-    double getTime() const override { return cycle->getTime(); }
-    double getDeltaTime() const override { return cycle->getDeltaTime(); }
-    int getMouseX() const override { return 0; }
-    int getMouseY() const override { return 0; }
-    double getMouseDeltaX() const override { return 0.0; }
-    double getMouseDeltaY() const override { return 0.0; }
-    bool hasKey(int) const override { return false; }
-    bool hasMouseKey(ov::MouseButton) const override { return false; }
-    int getWidth() const override { return 0; }
-    int getHeight() const override { return 0; }
-    void stopRendering() override { cycle->stop(); }
-    void setMousePointer(int, int) override {}
-    void setShowCursor(bool) override {}
-};
 
 struct Thrown {};
 
@@ -55,7 +33,7 @@ class RenderCycleTest : public QObject {
     Q_OBJECT
 
     Journal journal;
-    Area area;
+    ovtest::CycleArea area;
     int finished = 0;
     std::unique_ptr<ov::RenderCycle> cycle;
 

@@ -1,6 +1,6 @@
 #include "Lifecycle.h"
 
-#include "../../src/ov/widget/RenderCycle.h"
+#include "CycleArea.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,6 +8,10 @@
 #include <sstream>
 
 namespace ovfuzz {
+
+using ovtest::CycleArea;
+using ovtest::fakeClock;
+using ovtest::fakeNow;
 
 namespace {
 
@@ -833,30 +837,6 @@ private:
     std::map<std::pair<int, int>, int> counts;
     std::int64_t now = 1000, start = 1000;
     double lastTime = -1.0, time = 0.0;
-};
-
-std::int64_t fakeNow = 0;
-std::int64_t fakeClock() {
-    return fakeNow;
-}
-
-class CycleArea : public ov::OVRenderArea {
-public:
-    ov::RenderCycle* cycle = nullptr;
-
-    double getTime() const override { return cycle->getTime(); }
-    double getDeltaTime() const override { return cycle->getDeltaTime(); }
-    int getMouseX() const override { return 0; }
-    int getMouseY() const override { return 0; }
-    double getMouseDeltaX() const override { return 0.0; }
-    double getMouseDeltaY() const override { return 0.0; }
-    bool hasKey(int) const override { return false; }
-    bool hasMouseKey(ov::MouseButton) const override { return false; }
-    int getWidth() const override { return 0; }
-    int getHeight() const override { return 0; }
-    void stopRendering() override { cycle->stop(); }
-    void setMousePointer(int, int) override {}
-    void setShowCursor(bool) override {}
 };
 
 class CycleHost : public Host {
