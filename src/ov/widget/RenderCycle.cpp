@@ -122,9 +122,22 @@ void RenderCycle::detach(const OVRenderListener* listener) {
             --waiting;
             blanked = true;
         }
+    forget(listener);
+}
+
+void RenderCycle::forget(const OVRenderListener* listener) {
     for (Removal* removal = removals; removal; removal = removal->outer) {
         removal->toStop.erase(const_cast<OVRenderListener*>(listener));
         removal->toDelete.erase(const_cast<OVRenderListener*>(listener));
+    }
+}
+
+void RenderCycle::stopCollecting(OVRenderListener& listener, std::exception_ptr& failure) {
+    try {
+        listener.stop(area);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
 }
 
@@ -203,14 +216,8 @@ void RenderCycle::stop() {
         const std::size_t count = listeners.size();
         for (std::size_t i = 0; i < count; ++i) {
             OVRenderListener* listener = listeners[i];
-            if (listener && !isWaiting(listener)) {
-                try {
-                    listener->stop(area);
-                } catch (...) {
-                    if (!failure)
-                        failure = std::current_exception();
-                }
-            }
+            if (listener && !isWaiting(listener))
+                stopCollecting(*listener, failure);
         }
     }
     if (rendering) {
@@ -261,12 +268,7 @@ void RenderCycle::removeAllListeners() {
             Claim claim(*this, listener);
             // As in stop(): the removal is carried out in full before a
             // listener's exception is passed on.
-            try {
-                listener->stop(area);
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
-            }
+            stopCollecting(*listener, failure);
         }
         rendering = false;
     }
@@ -288,10 +290,7 @@ void RenderCycle::removeAllListeners() {
         writeRecord("OVWidget::deleteRenderListeners/listener", 1);
         // An outer removal of all, whose stop started this one, must not
         // reach it again.
-        for (Removal* outer = removal.outer; outer; outer = outer->outer) {
-            outer->toStop.erase(listener);
-            outer->toDelete.erase(listener);
-        }
+        forget(listener);
         delete listener;
     }
 

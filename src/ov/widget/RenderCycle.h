@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -73,6 +74,10 @@ private:
     bool isClaimed(const OVRenderListener* listener) const;
     // Blanks every entry of the listener and drops it from removals under way.
     void detach(const OVRenderListener* listener);
+    // Drops the listener from every removal under way.
+    void forget(const OVRenderListener* listener);
+    // Delivers stop, keeping the first exception of a walk for its end.
+    void stopCollecting(OVRenderListener& listener, std::exception_ptr& failure);
     void compact();
 
     OVRenderArea& area;
