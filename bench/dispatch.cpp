@@ -4,11 +4,11 @@
 //
 //   ov_bench_dispatch [--md FILE] [Google Benchmark flags]
 
-#include "../src/ov/widget/MonotonicClock.h"
-#include "../src/ov/widget/RenderCycle.h"
+#include "../tests/support/CycleArea.h"
+#include "../tests/support/NoopListener.h"
 
-#include <ov/render/OVRenderArea.h>
-#include <ov/render/OVRenderListener.h>
+#include "ov/widget/MonotonicClock.h"
+#include "ov/widget/RenderCycle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,38 +93,14 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
-class Area : public ov::OVRenderArea {
-public:
-    double getTime() const override { return 0.0; }
-    double getDeltaTime() const override { return 0.0; }
-    int getMouseX() const override { return 0; }
-    int getMouseY() const override { return 0; }
-    double getMouseDeltaX() const override { return 0.0; }
-    double getMouseDeltaY() const override { return 0.0; }
-    bool hasKey(int) const override { return false; }
-    bool hasMouseKey(ov::MouseButton) const override { return false; }
-    int getWidth() const override { return 800; }
-    int getHeight() const override { return 600; }
-    void stopRendering() override {}
-    void setMousePointer(int, int) override {}
-    void setShowCursor(bool) override {}
-};
-
-class Noop : public ov::OVRenderListener {
-public:
-    void create(ov::OVRenderArea&) override {}
-    void reshape(ov::OVRenderArea&) override {}
-    void render(ov::OVRenderArea&) override {}
-    void stop(ov::OVRenderArea&) override {}
-};
-
 void paint(benchmark::State& state) {
     const auto n = state.range(0);
-    Area area;
+    ovtest::CycleArea area;
     ov::RenderCycle cycle(
         area, [] {}, &ov::monotonicMilliseconds);
+    area.cycle = &cycle;
     for (std::int64_t i = 0; i < n; ++i)
-        cycle.addListener(*new Noop);
+        cycle.addListener(*new ovtest::NoopListener);
     // create and reshape, then a few frames, so that what follows is steady.
     cycle.resize();
     for (int i = 0; i < 10; ++i)

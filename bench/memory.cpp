@@ -7,6 +7,8 @@
 // Prints "VmRSS\t<kB>" and "RssAnon\t<kB>" from /proc/self/status.
 
 #ifdef OV_BENCH_WIDGET
+#include "../tests/support/NoopListener.h"
+
 #include <ov/widget/OVWidget.h>
 #else
 #ifdef OV_BENCH_GLEW
@@ -53,15 +55,7 @@ protected:
     }
 };
 
-#ifdef OV_BENCH_WIDGET
-class Noop : public ov::OVRenderListener {
-public:
-    void create(ov::OVRenderArea&) override {}
-    void reshape(ov::OVRenderArea&) override {}
-    void render(ov::OVRenderArea&) override {}
-    void stop(ov::OVRenderArea&) override {}
-};
-#else
+#ifndef OV_BENCH_WIDGET
 class Peer : public QOpenGLWidget {
 protected:
 #ifdef OV_BENCH_GLEW
@@ -86,7 +80,7 @@ int main(int argc, char** argv) {
     ov::OVWidget surface;
     surface.resize(800, 600);
     for (int i = 0; i < listeners; ++i)
-        surface.addRenderListener(*new Noop);
+        surface.addRenderListener(*new ovtest::NoopListener);
     surface.renderPeriodically(0.0f);
 #else
     Peer surface;

@@ -120,13 +120,11 @@ class BadInputTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        journal = Journal();
-        Journal::current() = &journal;
+        journal.start();
     }
 
     void cleanup() {
-        QCOMPARE(journal.callsToDead, 0);
-        QVERIFY2(journal.alive.empty(), "a listener was never deleted");
+        journal.verifyClean();
     }
 
     // The error names the value; the timer is left exactly as it was.

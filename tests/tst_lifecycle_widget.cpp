@@ -7,7 +7,7 @@
 #include "support/Surface.h"
 #include "support/Lifecycle.h"
 
-#include "../src/ov/widget/OVWidgetPrivate.h"
+#include "ov/widget/OVWidgetPrivate.h"
 
 #include <ov/widget/OVWidget.h>
 

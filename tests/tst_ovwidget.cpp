@@ -57,13 +57,11 @@ class OVWidgetTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        journal = Journal();
-        Journal::current() = &journal;
+        journal.start();
     }
 
     void cleanup() {
-        QCOMPARE(journal.callsToDead, 0);
-        QVERIFY2(journal.alive.empty(), "a listener was never deleted");
+        journal.verifyClean();
     }
 
     void freshWidget() {

@@ -5,8 +5,8 @@
 #include "support/CycleArea.h"
 #include "support/Probe.h"
 
-#include "../src/ov/widget/RenderCycle.h"
-#include "../src/ov/widget/RepaintInterval.h"
+#include "ov/widget/RenderCycle.h"
+#include "ov/widget/RepaintInterval.h"
 
 #include <ov/engine/Exception.h>
 #include <ov/render/OVRenderArea.h>
@@ -45,8 +45,7 @@ class RenderCycleTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        Journal::current() = &journal;
-        journal = Journal();
+        journal.start();
         fakeNow = 1000;
         finished = 0;
         cycle = std::make_unique<ov::RenderCycle>(
@@ -56,8 +55,7 @@ private Q_SLOTS:
 
     void cleanup() {
         cycle.reset();
-        QCOMPARE(journal.callsToDead, 0);
-        QVERIFY2(journal.alive.empty(), "a listener was never deleted");
+        journal.verifyClean();
     }
 
     void callOrderOfOneListener() {

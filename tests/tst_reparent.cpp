@@ -84,13 +84,11 @@ private:
 
 private Q_SLOTS:
     void init() {
-        journal = Journal();
-        Journal::current() = &journal;
+        journal.start();
     }
 
     void cleanup() {
-        QCOMPARE(journal.callsToDead, 0);
-        QVERIFY2(journal.alive.empty(), "a listener was never deleted");
+        journal.verifyClean();
     }
 
     void intoAnotherTopLevel() {

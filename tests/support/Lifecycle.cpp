@@ -910,7 +910,7 @@ RunResult runOnCycle(const Sequence& sequence) {
         }
         Event state{Event::Snapshot};
         state.listeners = cycle->listenerCount();
-        state.waiting = cycle->waitingCount();
+        state.waiting = cycle->initListenerCount();
         state.rendering = cycle->isRendering();
         state.stopRequested = cycle->isStopRequested();
         state.inCallbacks = cycle->isInCallbacks();

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 #include <functional>
 #include <set>
@@ -25,6 +26,19 @@ struct Journal {
     static Journal*& current() {
         static Journal* journal = nullptr;
         return journal;
+    }
+
+    // Makes this journal, emptied, the running test's: for a suite's init().
+    void start() {
+        *this = Journal();
+        current() = this;
+    }
+
+    // For a suite's cleanup(): no probe was called after it was deleted, and
+    // every probe was deleted.
+    void verifyClean() const {
+        QCOMPARE(callsToDead, 0);
+        QVERIFY2(alive.empty(), "a listener was never deleted");
     }
 
     QString take() {

@@ -39,11 +39,17 @@ inline QObject* eventTarget(ov::OVWidget& widget) {
     return nullptr;
 }
 
-// Paints one frame at once, as the repaint timer does.
+// Paints one frame at once, as the repaint timer does: a widget repaints, a
+// window answers an update request.
 inline void paintNow(ov::OVWidget& widget) {
     QObject* target = eventTarget(widget);
     Q_ASSERT(target);
-    QMetaObject::invokeMethod(target, "repaint", Qt::DirectConnection);
+    if (auto* surface = qobject_cast<QWidget*>(target)) {
+        surface->repaint();
+    } else {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(target, &request);
+    }
 }
 
 } // namespace ovtest

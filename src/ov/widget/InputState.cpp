@@ -3,8 +3,6 @@
 #include "IntRange.h"
 #include "KeyTable.h"
 
-#include <ov/widget/OVWidget.h>
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -74,10 +72,6 @@ float InputState::wheelDegrees(const QWheelEvent& event) {
     const QPoint angle = event.angleDelta();
     const int eighths = angle.y() == 0 ? angle.x() : angle.y();
     return static_cast<float>(eighths) * 0.125f;
-}
-
-void InputState::wheel(const QWheelEvent& event, OVWidget& owner) const {
-    Q_EMIT owner.wheelRotates(wheelDegrees(event));
 }
 
 void InputState::focusLost() {

@@ -11,8 +11,6 @@ class QWheelEvent;
 
 namespace ov {
 
-class OVWidget;
-
 // Polled keyboard and mouse state of one widget. A surface forwards its
 // toolkit events here, with its own height for the bottom-left origin; the
 // events are only read, never accepted, ignored or passed on.
@@ -33,10 +31,9 @@ public:
     void mousePress(const QMouseEvent& event, int surfaceHeight);
     void mouseRelease(const QMouseEvent& event, int surfaceHeight);
     void mouseMove(const QMouseEvent& event, int surfaceHeight);
-    // Emits owner.wheelRotates with the rotation in degrees.
-    void wheel(const QWheelEvent& event, OVWidget& owner) const;
     void focusLost();
 
+    // The wheel's turn in degrees, 15 a notch.
     static float wheelDegrees(const QWheelEvent& event);
 
 private:

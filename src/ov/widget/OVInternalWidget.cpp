@@ -1,33 +1,54 @@
-#include <GL/glew.h>
-
 #include "OVInternalWidget.h"
-
-#include "OVWidgetPrivate.h"
-
-#include <ov/widget/OVWidget.h>
 
 namespace ov {
 
-OVInternalWidget::OVInternalWidget(OVWidget* owner) : SurfaceInput(owner) {}
+OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {}
+
+void OVInternalWidget::makeContextCurrent() {
+    makeCurrent();
+}
+
+void OVInternalWidget::paintNow() {
+    repaint();
+}
+
+void OVInternalWidget::requestPaint() {
+    update();
+}
+
+// A child widget with no cursor of its own shows its parent's, which the
+// owner sets.
+void OVInternalWidget::setCursorShape(Qt::CursorShape) {}
+
+QWidget* OVInternalWidget::widget() {
+    return this;
+}
+
+QSize OVInternalWidget::pixelSize() const {
+    return size();
+}
+
+QSize OVInternalWidget::devicePixelSize() const {
+    return size() * devicePixelRatioF();
+}
 
 void OVInternalWidget::initializeGL() {
     makeCurrent();
-    OVWidgetPrivate::of(*owner).initializeGL();
+    host.initializeGL();
     // Pointer moves are reported without a button held.
     setMouseTracking(true);
-    OVWidgetPrivate::of(*owner).focusSurface();
 }
 
 void OVInternalWidget::resizeGL(int, int) {
-    OVWidgetPrivate::of(*owner).resizeGL();
+    host.resizeGL();
 }
 
 void OVInternalWidget::paintGL() {
-    OVWidgetPrivate::of(*owner).paintGL();
+    host.paintGL();
 }
 
 void OVInternalWidget::focusOutEvent(QFocusEvent* event) {
-    input().focusLost();
+    host.inputFocusLost();
     QOpenGLWidget::focusOutEvent(event);
 }
 

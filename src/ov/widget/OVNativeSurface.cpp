@@ -1,9 +1,6 @@
 #include "OVNativeSurface.h"
 
-#include "OVWidgetPrivate.h"
-
 #include <ov/engine/Exception.h>
-#include <ov/widget/OVWidget.h>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,7 +9,7 @@
 
 namespace ov {
 
-OVNativeSurface::OVNativeSurface(OVWidget* owner) : SurfaceInput(owner) {
+OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
     setSurfaceType(QWindow::OpenGLSurface);
     // The widget surface always draws with a depth and a stencil buffer; a
     // window asks for them, or the depth test the check enables has nothing.
@@ -20,6 +17,8 @@ OVNativeSurface::OVNativeSurface(OVWidget* owner) : SurfaceInput(owner) {
     format.setDepthBufferSize(qMax(format.depthBufferSize(), 24));
     format.setStencilBufferSize(qMax(format.stencilBufferSize(), 8));
     setFormat(format);
+    container = QWidget::createWindowContainer(this);
+    container->installEventFilter(this);
 }
 
 OVNativeSurface::~OVNativeSurface() {
@@ -32,19 +31,47 @@ void OVNativeSurface::makeContextCurrent() {
         context->makeCurrent(this);
 }
 
+void OVNativeSurface::requestPaint() {
+    requestUpdate();
+}
+
+void OVNativeSurface::setCursorShape(Qt::CursorShape shape) {
+    // A native window shows only its own cursor.
+    setCursor(shape);
+}
+
+QWidget* OVNativeSurface::widget() {
+    return container;
+}
+
+QSize OVNativeSurface::pixelSize() const {
+    return size();
+}
+
+QSize OVNativeSurface::devicePixelSize() const {
+    return size() * devicePixelRatio();
+}
+
+bool OVNativeSurface::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest) {
+        paintNow();
+        return true;
+    }
+    return QWindow::event(event);
+}
+
 void OVNativeSurface::exposeEvent(QExposeEvent*) {
-    repaint();
+    paintNow();
 }
 
 void OVNativeSurface::resizeEvent(QResizeEvent*) {
     sized = false;
-    repaint();
+    paintNow();
 }
 
-void OVNativeSurface::repaint() {
+void OVNativeSurface::paintNow() {
     if (!isExposed())
         return;
-    OVWidgetPrivate& d = OVWidgetPrivate::of(*owner);
     if (!context) {
         // Tried once, like the widget surface: a context that fails the
         // check stays unused rather than raising on every frame.
@@ -52,28 +79,22 @@ void OVNativeSurface::repaint() {
         context->setFormat(requestedFormat());
         if (!context->create() || !context->makeCurrent(this))
             throw Exception("no OpenGL context for the native surface", 3);
-        d.initializeGL();
-        d.focusSurface();
+        host.initializeGL();
     } else if (!context->makeCurrent(this)) {
         return;
     }
     if (!sized) {
         sized = true;
-        d.resizeGL();
+        host.resizeGL();
     }
-    d.paintGL();
+    host.paintGL();
     context->swapBuffers(this);
 }
 
 void OVNativeSurface::focusOutEvent(QFocusEvent* event) {
     if (!keysComeThroughContainer())
-        input().focusLost();
+        host.inputFocusLost();
     QWindow::focusOutEvent(event);
-}
-
-void OVNativeSurface::setContainer(QWidget* widget) {
-    container = widget;
-    container->installEventFilter(this);
 }
 
 // When the top-level window is activated from outside, the keyboard stays
@@ -83,15 +104,15 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
     if (watched == container) {
         switch (event->type()) {
         case QEvent::KeyPress:
-            input().keyPress(*static_cast<QKeyEvent*>(event));
+            host.inputKeyPress(*static_cast<QKeyEvent*>(event));
             return true;
         case QEvent::KeyRelease:
-            input().keyRelease(*static_cast<QKeyEvent*>(event));
+            host.inputKeyRelease(*static_cast<QKeyEvent*>(event));
             return true;
         case QEvent::FocusOut:
             // Unless the keyboard went into this window.
             if (QGuiApplication::focusWindow() != this)
-                input().focusLost();
+                host.inputFocusLost();
             break;
         default:
             break;
@@ -101,9 +122,8 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool OVNativeSurface::keysComeThroughContainer() const {
-    const QWidget* top = container ? container->window() : nullptr;
-    return top && QGuiApplication::focusWindow() == top->windowHandle() &&
-           top->focusWidget() == container;
+    const QWidget* top = container->window();
+    return QGuiApplication::focusWindow() == top->windowHandle() && top->focusWidget() == container;
 }
 
 } // namespace ov

@@ -1,6 +1,7 @@
 #ifndef OV_WIDGET_OVNATIVESURFACE_H
 #define OV_WIDGET_OVNATIVESURFACE_H
 
+#include "RenderSurface.h"
 #include "SurfaceInput.h"
 
 #include <QWindow>
@@ -9,28 +10,28 @@ class QOpenGLContext;
 
 namespace ov {
 
-class OVWidget;
-
 // The GL surface for full speed: a native window with its own context,
 // rendered straight into instead of through an offscreen buffer that the
-// toolkit composites. It lives in a window container and forwards the same
-// hooks and events as the widget surface.
-class OVNativeSurface : public SurfaceInput<QWindow> {
+// toolkit composites. It lives in a window container, which it makes
+// itself, and forwards the same hooks and events as the widget surface.
+class OVNativeSurface : public SurfaceInput<QWindow>, public RenderSurface {
     Q_OBJECT
 
 public:
-    explicit OVNativeSurface(OVWidget* owner);
+    explicit OVNativeSurface(SurfaceHost& host);
     ~OVNativeSurface() override;
 
-    void makeContextCurrent();
-    // The container that holds this window in the widget tree.
-    void setContainer(QWidget* container);
-
-public Q_SLOTS:
-    // Paints a frame at once, if the window is on screen.
-    void repaint();
+    void makeContextCurrent() override;
+    void paintNow() override;
+    void requestPaint() override;
+    void setCursorShape(Qt::CursorShape shape) override;
+    // The container, which owns this window.
+    QWidget* widget() override;
+    QSize pixelSize() const override;
+    QSize devicePixelSize() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -1,8 +1,5 @@
 #include "OVWidget.h"
 
-#include "MonotonicClock.h"
-#include "OVInternalWidget.h"
-#include "OVNativeSurface.h"
 #include "OVWidgetPrivate.h"
 #include "RepaintInterval.h"
 
@@ -14,22 +11,12 @@ namespace ov {
 OVWidget::OVWidget() : OVWidget(SurfaceKind::Widget) {}
 
 OVWidget::OVWidget(SurfaceKind kind)
-    : QWidget(nullptr), d(std::make_unique<OVWidgetPrivate>(*this)) {
+    : QWidget(nullptr),
+      d(std::make_unique<OVWidgetPrivate>(*this, kind == SurfaceKind::NativeWindow)) {
     setMinimumSize(130, 100);
-    if (kind == SurfaceKind::NativeWindow) {
-        d->nativeSurface = new OVNativeSurface(this);
-        d->surfaceWidget = QWidget::createWindowContainer(d->nativeSurface);
-        d->nativeSurface->setContainer(d->surfaceWidget);
-        connect(&d->renderTimer, &QTimer::timeout, d->nativeSurface, &OVNativeSurface::repaint);
-    } else {
-        d->renderWidget = new OVInternalWidget(this);
-        d->surfaceWidget = d->renderWidget;
-        connect(&d->renderTimer, &QTimer::timeout, d->renderWidget,
-                static_cast<void (QWidget::*)()>(&QWidget::repaint));
-    }
     auto* layout = new QGridLayout;
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->surfaceWidget, 1, 1, 1, 1);
+    layout->addWidget(d->surface->widget(), 1, 1, 1, 1);
     setLayout(layout);
 }
 
@@ -38,7 +25,7 @@ OVWidget::~OVWidget() {
     // then the surface, so that no late event of it reaches a state that is gone.
     d->makeContextCurrent();
     d->cycle.shutdown();
-    delete d->surfaceWidget;
+    delete d->surface->widget();
 }
 
 void OVWidget::renderPeriodically(float seconds) {
@@ -109,9 +96,7 @@ void OVWidget::stopRendering() {
 }
 
 void OVWidget::setMousePointer(int x, int y) {
-    const double now =
-        static_cast<double>(monotonicMilliseconds() - d->cycle.getStartClock()) / 1000.0;
-    if (!d->warp.warp(now, getMouseX(), getMouseY(), x, y))
+    if (!d->warp.warp(d->cycle.clockSeconds(), getMouseX(), getMouseY(), x, y))
         return;
     // The pointer's move comes back as a move event of the surface, so the
     // next call measures how far the user moved it away from (x, y).
@@ -120,12 +105,9 @@ void OVWidget::setMousePointer(int x, int y) {
 }
 
 void OVWidget::setShowCursor(bool show) {
-    // The widget surface sets no cursor of its own and so shows this one; a
-    // native window shows only its own.
     const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
     setCursor(shape);
-    if (d->nativeSurface)
-        d->nativeSurface->setCursor(shape);
+    d->surface->setCursorShape(shape);
 }
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {

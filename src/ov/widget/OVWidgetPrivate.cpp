@@ -11,13 +11,34 @@
 
 namespace ov {
 
-OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner)
+namespace {
+
+RenderSurface* makeSurface(SurfaceHost& host, bool nativeWindow) {
+    if (nativeWindow)
+        return new OVNativeSurface(host);
+    return new OVInternalWidget(host);
+}
+
+} // namespace
+
+OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     : owner(owner), cycle(
-                        owner, [this] { emitFinished(); }, &monotonicMilliseconds) {
+                        owner, [this] { emitFinished(); }, &monotonicMilliseconds),
+      surface(makeSurface(*this, nativeWindow)) {
     // Coarse timers over 20 ms fire up to 5% early (33 ms gave 32.0), which
     // would not keep the interval renderPeriodically() computed; the precise
     // one costs no more CPU.
     renderTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&renderTimer, &QTimer::timeout, surface->widget(),
+                     [this] { surface->paintNow(); });
+}
+
+OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
+    return *widget.d;
+}
+
+const OVWidgetPrivate& OVWidgetPrivate::of(const OVWidget& widget) {
+    return *widget.d;
 }
 
 void OVWidgetPrivate::initializeGL() {
@@ -25,6 +46,7 @@ void OVWidgetPrivate::initializeGL() {
     contextReady = false;
     prepareGLContext();
     contextReady = true;
+    surface->widget()->setFocus();
 }
 
 void OVWidgetPrivate::resizeGL() {
@@ -32,24 +54,47 @@ void OVWidgetPrivate::resizeGL() {
         cycle.resize();
 }
 
-void OVWidgetPrivate::focusSurface() {
-    surfaceWidget->setFocus();
-}
-
-void OVWidgetPrivate::makeContextCurrent() {
-    if (!contextReady || cycle.isInCallbacks())
-        return;
-    if (renderWidget)
-        renderWidget->makeCurrent();
-    else
-        nativeSurface->makeContextCurrent();
-}
-
 void OVWidgetPrivate::paintGL() {
     if (!contextReady)
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
     cycle.paint();
+}
+
+void OVWidgetPrivate::inputKeyPress(const QKeyEvent& event) {
+    input.keyPress(event);
+}
+
+void OVWidgetPrivate::inputKeyRelease(const QKeyEvent& event) {
+    input.keyRelease(event);
+}
+
+void OVWidgetPrivate::inputMousePress(const QMouseEvent& event, int surfaceHeight) {
+    // A click makes the surface the keyboard's target, as the focus policy
+    // of a GL child does not.
+    surface->widget()->setFocus();
+    input.mousePress(event, surfaceHeight);
+}
+
+void OVWidgetPrivate::inputMouseRelease(const QMouseEvent& event, int surfaceHeight) {
+    input.mouseRelease(event, surfaceHeight);
+}
+
+void OVWidgetPrivate::inputMouseMove(const QMouseEvent& event, int surfaceHeight) {
+    input.mouseMove(event, surfaceHeight);
+}
+
+void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
+    Q_EMIT owner.wheelRotates(InputState::wheelDegrees(event));
+}
+
+void OVWidgetPrivate::inputFocusLost() {
+    input.focusLost();
+}
+
+void OVWidgetPrivate::makeContextCurrent() {
+    if (contextReady && !cycle.isInCallbacks())
+        surface->makeContextCurrent();
 }
 
 void OVWidgetPrivate::emitFinished() {

@@ -3,46 +3,44 @@
 
 #include "InputState.h"
 #include "PointerWarp.h"
-
-#include <ov/widget/OVWidget.h>
 #include "RenderCycle.h"
+#include "RenderSurface.h"
+#include "SurfaceHost.h"
 
 #include <QTimer>
 
 namespace ov {
 
 class OVWidget;
-class OVInternalWidget;
-class OVNativeSurface;
 
-// The state of one OVWidget, and what its GL surface calls into.
-class OVWidgetPrivate {
+// The state of one OVWidget, and the host of its GL surface.
+class OVWidgetPrivate : public SurfaceHost {
 public:
-    explicit OVWidgetPrivate(OVWidget& owner);
+    // Makes the surface: a native window, or the widget surface.
+    OVWidgetPrivate(OVWidget& owner, bool nativeWindow);
 
-    static OVWidgetPrivate& of(OVWidget& widget) { return *widget.d; }
-    static const OVWidgetPrivate& of(const OVWidget& widget) { return *widget.d; }
+    static OVWidgetPrivate& of(OVWidget& widget);
+    static const OVWidgetPrivate& of(const OVWidget& widget);
 
-    // The surface's GL hooks. Until a context has passed the check, which
-    // throws, no listener is called.
-    void initializeGL();
-    void resizeGL();
-    void paintGL();
+    // Until a context has passed the check, which throws, no listener is
+    // called.
+    void initializeGL() override;
+    void resizeGL() override;
+    void paintGL() override;
+
+    void inputKeyPress(const QKeyEvent& event) override;
+    void inputKeyRelease(const QKeyEvent& event) override;
+    void inputMousePress(const QMouseEvent& event, int surfaceHeight) override;
+    void inputMouseRelease(const QMouseEvent& event, int surfaceHeight) override;
+    void inputMouseMove(const QMouseEvent& event, int surfaceHeight) override;
+    void inputWheel(const QWheelEvent& event) override;
+    void inputFocusLost() override;
+
     // Listeners free their GL objects in stop and in their destructor: a
     // host's call reaches them with the surface's context current, as a
     // frame does. Inside a callback the context is current already and may
     // have a framebuffer of the listener's bound, which must stay so.
     void makeContextCurrent();
-    // Gives the surface the keyboard focus.
-    void focusSurface();
-    // A click makes the surface the keyboard's target, as the focus policy
-    // of a GL child does not.
-    void mousePress(const QMouseEvent& event, int surfaceHeight) {
-        focusSurface();
-        input.mousePress(event, surfaceHeight);
-    }
-
-    void emitFinished();
 
     OVWidget& owner;
     bool contextReady = false;
@@ -51,9 +49,10 @@ public:
     QTimer renderTimer;
     InputState input;
     PointerWarp warp;
-    OVInternalWidget* renderWidget = nullptr; // the widget surface, or
-    OVNativeSurface* nativeSurface = nullptr; // the native one
-    QWidget* surfaceWidget = nullptr;         // the direct child: either, or its container
+    RenderSurface* surface; // owned by the widget tree, through surface->widget()
+
+private:
+    void emitFinished();
 };
 
 } // namespace ov

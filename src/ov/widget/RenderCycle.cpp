@@ -10,17 +10,13 @@
 
 namespace ov {
 
-// Marks a delivery of callbacks. It restores inCallbacks rather than clearing
-// it, so a nested operation cannot end the outer delivery early, and it does
-// so on unwinding too when a listener throws.
+// Marks a delivery of callbacks. A depth rather than a flag, so a nested
+// operation cannot end the outer delivery early; it unwinds too when a
+// listener throws.
 class RenderCycle::Delivery {
 public:
-    explicit Delivery(RenderCycle& cycle) : cycle(cycle), outer(cycle.inCallbacks) {
-        cycle.inCallbacks = true;
-        ++cycle.deliveries;
-    }
+    explicit Delivery(RenderCycle& cycle) : cycle(cycle) { ++cycle.deliveries; }
     ~Delivery() {
-        cycle.inCallbacks = outer;
         if (--cycle.deliveries == 0 && cycle.blanked)
             cycle.compact();
     }
@@ -29,7 +25,6 @@ public:
 
 private:
     RenderCycle& cycle;
-    bool outer;
 };
 
 // A listener that a removal is stopping or deleting: a nested removal of the
@@ -94,7 +89,7 @@ std::size_t RenderCycle::listenerCount() const {
         std::count_if(listeners.begin(), listeners.end(), [](auto* l) { return l != nullptr; }));
 }
 
-bool RenderCycle::findWaiting(const OVRenderListener* listener) const {
+bool RenderCycle::findInitListener(const OVRenderListener* listener) const {
     return std::find(initListeners.begin(), initListeners.end(), listener) != initListeners.end();
 }
 
@@ -107,7 +102,7 @@ void RenderCycle::addListener(OVRenderListener& listener) {
         return;
     listeners.push_back(&listener);
     initListeners.push_back(&listener);
-    ++waiting;
+    ++initCount;
 }
 
 void RenderCycle::detach(const OVRenderListener* listener) {
@@ -119,7 +114,7 @@ void RenderCycle::detach(const OVRenderListener* listener) {
     for (auto& entry : initListeners)
         if (entry == listener) {
             entry = nullptr;
-            --waiting;
+            --initCount;
             blanked = true;
         }
     forget(listener);
@@ -141,6 +136,15 @@ void RenderCycle::stopCollecting(OVRenderListener& listener, std::exception_ptr&
     }
 }
 
+template <class Call> void RenderCycle::forEachCreated(Call call) {
+    const std::size_t count = listeners.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        OVRenderListener* listener = listeners[i];
+        if (listener && !isInitListener(listener))
+            call(*listener);
+    }
+}
+
 void RenderCycle::compact() {
     const auto blank = [](auto* l) { return l == nullptr; };
     listeners.erase(std::remove_if(listeners.begin(), listeners.end(), blank), listeners.end());
@@ -153,7 +157,6 @@ void RenderCycle::resize() {
     if (!rendering)
         return;
     Delivery delivery(*this);
-    const std::size_t known = listeners.size();
     const std::size_t toCreate = initListeners.size();
     for (std::size_t i = 0; i < toCreate; ++i) {
         OVRenderListener* listener = initListeners[i];
@@ -164,15 +167,12 @@ void RenderCycle::resize() {
         // is offered create again at the next resize, the others are not.
         if (initListeners[i] == listener) {
             initListeners[i] = nullptr;
-            --waiting;
+            --initCount;
             blanked = true;
         }
     }
-    for (std::size_t i = 0; i < known; ++i) {
-        OVRenderListener* listener = listeners[i];
-        if (listener && !isWaiting(listener))
-            listener->reshape(area);
-    }
+    // Those added during the walk above are still waiting, so skipped here.
+    forEachCreated([this](OVRenderListener& listener) { listener.reshape(area); });
     // A stop asked for here is left to the next paint.
 }
 
@@ -182,7 +182,7 @@ void RenderCycle::paint() {
     if (lastTime == -1.0)
         startClock = clock();
     lastTime = time;
-    time = static_cast<double>(clock() - startClock) / 1000.0;
+    time = clockSeconds();
     if (stopRequested) {
         stopRequested = false;
         stop();
@@ -190,21 +190,16 @@ void RenderCycle::paint() {
     }
     {
         Delivery delivery(*this);
-        const std::size_t count = listeners.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            OVRenderListener* listener = listeners[i];
-            if (listener && !isWaiting(listener))
-                listener->render(area);
-        }
+        forEachCreated([this](OVRenderListener& listener) { listener.render(area); });
     }
-    if (stopRequested && !inCallbacks) {
+    if (stopRequested && !isInCallbacks()) {
         stopRequested = false;
         stop();
     }
 }
 
 void RenderCycle::stop() {
-    if (inCallbacks) {
+    if (isInCallbacks()) {
         stopRequested = true;
         return;
     }
@@ -213,12 +208,8 @@ void RenderCycle::stop() {
     std::exception_ptr failure;
     {
         Delivery delivery(*this);
-        const std::size_t count = listeners.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            OVRenderListener* listener = listeners[i];
-            if (listener && !isWaiting(listener))
-                stopCollecting(*listener, failure);
-        }
+        forEachCreated(
+            [this, &failure](OVRenderListener& listener) { stopCollecting(listener, failure); });
     }
     if (rendering) {
         rendering = false;
@@ -234,17 +225,14 @@ void RenderCycle::removeListener(OVRenderListener& listener) {
         return;
     Claim claim(*this, &listener);
     Delivery delivery(*this);
-    if (rendering && !isWaiting(&listener)) {
-        try {
-            listener.stop(area);
-        } catch (...) {
-            detach(&listener);
-            delete &listener;
-            throw;
-        }
-    }
+    // Taken out and deleted whatever its stop throws.
+    std::exception_ptr failure;
+    if (rendering && !isInitListener(&listener))
+        stopCollecting(listener, failure);
     detach(&listener);
     delete &listener;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void RenderCycle::removeAllListeners() {
@@ -261,7 +249,7 @@ void RenderCycle::removeAllListeners() {
     std::exception_ptr failure;
     if (wasRendering) {
         for (OVRenderListener* listener : listeners)
-            if (listener && !isWaiting(listener) && !isClaimed(listener))
+            if (listener && !isInitListener(listener) && !isClaimed(listener))
                 removal.toStop.insert(listener);
         while (!removal.toStop.empty()) {
             OVRenderListener* listener = takeAny(removal.toStop);
@@ -280,7 +268,7 @@ void RenderCycle::removeAllListeners() {
                 if (entries == &listeners)
                     removal.toDelete.insert(listener);
                 else
-                    --waiting;
+                    --initCount;
                 listener = nullptr;
                 blanked = true;
             }
@@ -295,7 +283,7 @@ void RenderCycle::removeAllListeners() {
     }
 
     writeRecord("OVWidget::deleteRenderListeners/listeners", listenerCount());
-    writeRecord("OVWidget::deleteRenderListeners/initListeners", waiting);
+    writeRecord("OVWidget::deleteRenderListeners/initListeners", initCount);
     if (failure)
         std::rethrow_exception(failure);
 }

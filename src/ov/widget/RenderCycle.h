@@ -50,15 +50,15 @@ public:
 
     double getTime() const { return time; }
     double getDeltaTime() const { return lastTime < 0.0 ? 0.0 : time - lastTime; }
-    // The clock reading that time counts from: construction, then the first frame.
-    std::int64_t getStartClock() const { return startClock; }
+    // Seconds on the frame clock now: from construction, then from the first frame.
+    double clockSeconds() const { return static_cast<double>(clock() - startClock) / 1000.0; }
 
     bool isRendering() const { return rendering; }
-    bool isInCallbacks() const { return inCallbacks; }
+    bool isInCallbacks() const { return deliveries > 0; }
     bool isStopRequested() const { return stopRequested; }
     // Registered entries, and those still waiting for create.
     std::size_t listenerCount() const;
-    std::size_t waitingCount() const { return waiting; }
+    std::size_t initListenerCount() const { return initCount; }
 
 private:
     class Delivery;
@@ -67,15 +67,18 @@ private:
 
     // Inline: the frame path asks it for every listener, and almost always
     // nothing is waiting.
-    bool isWaiting(const OVRenderListener* listener) const {
-        return waiting != 0 && findWaiting(listener);
+    bool isInitListener(const OVRenderListener* listener) const {
+        return initCount != 0 && findInitListener(listener);
     }
-    bool findWaiting(const OVRenderListener* listener) const;
+    bool findInitListener(const OVRenderListener* listener) const;
     bool isClaimed(const OVRenderListener* listener) const;
     // Blanks every entry of the listener and drops it from removals under way.
     void detach(const OVRenderListener* listener);
     // Drops the listener from every removal under way.
     void forget(const OVRenderListener* listener);
+    // Calls `call` with every listener that has had create, in order, over the
+    // entries present when the walk began.
+    template <class Call> void forEachCreated(Call call);
     // Delivers stop, keeping the first exception of a walk for its end.
     void stopCollecting(OVRenderListener& listener, std::exception_ptr& failure);
     void compact();
@@ -85,7 +88,6 @@ private:
     Clock clock;
 
     bool rendering = true;
-    bool inCallbacks = false;
     bool stopRequested = false;
     std::vector<OVRenderListener*> listeners;
     std::vector<OVRenderListener*> initListeners;
@@ -94,8 +96,8 @@ private:
     double time = 0.0;
 
     // Bookkeeping for changes made from inside callbacks.
-    std::size_t waiting = 0; // non-blank entries of initListeners
-    int deliveries = 0;      // deliveries under way, nested included
+    std::size_t initCount = 0; // non-blank entries of initListeners
+    int deliveries = 0;        // deliveries under way, nested included; inCallbacks while any
     bool blanked = false;    // entries were blanked since the last compaction
     bool shutDown = false;
     std::vector<const OVRenderListener*> claimed; // being stopped or deleted by a removal

@@ -1,7 +1,7 @@
 #ifndef OV_WIDGET_SURFACEINPUT_H
 #define OV_WIDGET_SURFACEINPUT_H
 
-#include "OVWidgetPrivate.h"
+#include "SurfaceHost.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,26 +10,26 @@
 namespace ov {
 
 // The input handlers that both kinds of surface (a widget, a window) share:
-// they hand the toolkit's events to the owner's input state and keep them
-// from the base class, since the surface is the end of the line for them.
+// they hand the toolkit's events to the host and keep them from the base
+// class, since the surface is the end of the line for them.
 template <class Surface> class SurfaceInput : public Surface {
 protected:
-    explicit SurfaceInput(OVWidget* owner) : owner(owner) {}
+    explicit SurfaceInput(SurfaceHost& host) : host(host) {}
 
-    void keyPressEvent(QKeyEvent* event) override { input().keyPress(*event); }
-    void keyReleaseEvent(QKeyEvent* event) override { input().keyRelease(*event); }
+    void keyPressEvent(QKeyEvent* event) override { host.inputKeyPress(*event); }
+    void keyReleaseEvent(QKeyEvent* event) override { host.inputKeyRelease(*event); }
     void mousePressEvent(QMouseEvent* event) override {
-        OVWidgetPrivate::of(*owner).mousePress(*event, this->height());
+        host.inputMousePress(*event, this->height());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        input().mouseRelease(*event, this->height());
+        host.inputMouseRelease(*event, this->height());
     }
-    void mouseMoveEvent(QMouseEvent* event) override { input().mouseMove(*event, this->height()); }
-    void wheelEvent(QWheelEvent* event) override { input().wheel(*event, *owner); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        host.inputMouseMove(*event, this->height());
+    }
+    void wheelEvent(QWheelEvent* event) override { host.inputWheel(*event); }
 
-    InputState& input() { return OVWidgetPrivate::of(*owner).input; }
-
-    OVWidget* const owner;
+    SurfaceHost& host;
 };
 
 } // namespace ov
