@@ -119,13 +119,9 @@ class BadInputTest : public QObject {
     Journal journal;
 
 private Q_SLOTS:
-    void init() {
-        journal.start();
-    }
+    void init() { journal.start(); }
 
-    void cleanup() {
-        journal.verifyClean();
-    }
+    void cleanup() { journal.verifyClean(); }
 
     // The error names the value; the timer is left exactly as it was.
     void badInterval_data() {

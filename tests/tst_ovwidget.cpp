@@ -56,13 +56,9 @@ class OVWidgetTest : public QObject {
     Journal journal;
 
 private Q_SLOTS:
-    void init() {
-        journal.start();
-    }
+    void init() { journal.start(); }
 
-    void cleanup() {
-        journal.verifyClean();
-    }
+    void cleanup() { journal.verifyClean(); }
 
     void freshWidget() {
         ov::OVWidget widget(ovtest::surfaceKind());

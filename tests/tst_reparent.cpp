@@ -83,13 +83,9 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
-        journal.start();
-    }
+    void init() { journal.start(); }
 
-    void cleanup() {
-        journal.verifyClean();
-    }
+    void cleanup() { journal.verifyClean(); }
 
     void intoAnotherTopLevel() {
         QWidget first, second;

@@ -98,7 +98,7 @@ private:
     // Bookkeeping for changes made from inside callbacks.
     std::size_t initCount = 0; // non-blank entries of initListeners
     int deliveries = 0;        // deliveries under way, nested included; inCallbacks while any
-    bool blanked = false;    // entries were blanked since the last compaction
+    bool blanked = false;      // entries were blanked since the last compaction
     bool shutDown = false;
     std::vector<const OVRenderListener*> claimed; // being stopped or deleted by a removal
     Removal* removals = nullptr;                  // innermost removeAllListeners() under way
