@@ -109,6 +109,9 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
             host.inputKeyRelease(*static_cast<QKeyEvent*>(event));
             return true;
+        case QEvent::Paint:
+            exposeUnderParent();
+            break;
         case QEvent::FocusOut:
             // Unless the keyboard went into this window.
             if (QGuiApplication::focusWindow() != this)
@@ -119,6 +122,18 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWindow::eventFilter(watched, event);
+}
+
+// A Wayland child window is shown as a subsurface; when it is shown before
+// its top-level has been configured, the toolkit gives it no expose until its
+// size changes. The container is painted once the top-level is exposed: a
+// child still waiting then is shown again, which exposes it.
+void OVNativeSurface::exposeUnderParent() {
+    if (isExposed() || !isVisible() ||
+        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    setVisible(false);
+    setVisible(true);
 }
 
 bool OVNativeSurface::keysComeThroughContainer() const {

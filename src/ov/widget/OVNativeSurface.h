@@ -41,6 +41,7 @@ private:
     // Whether the keyboard, leaving this window, still reaches the surface
     // through its container.
     bool keysComeThroughContainer() const;
+    void exposeUnderParent();
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
