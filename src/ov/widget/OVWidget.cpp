@@ -96,6 +96,10 @@ void OVWidget::stopRendering() {
 }
 
 void OVWidget::setMousePointer(int x, int y) {
+    if (!d->pointerWarps) {
+        d->followPointer(d->cycle.clockSeconds(), x, y);
+        return;
+    }
     if (!d->warp.warp(d->cycle.clockSeconds(), getMouseX(), getMouseY(), x, y))
         return;
     // The pointer's move comes back as a move event of the surface, so the
@@ -108,6 +112,9 @@ void OVWidget::setShowCursor(bool show) {
     const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
     setCursor(shape);
     d->surface->setCursorShape(shape);
+    d->cursorHidden = !show;
+    if (show)
+        d->releasePointer();
 }
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {

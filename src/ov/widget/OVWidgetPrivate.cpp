@@ -4,10 +4,13 @@
 #include "MonotonicClock.h"
 #include "OVInternalWidget.h"
 #include "OVNativeSurface.h"
+#include "WaylandPointerLock.h"
 
 #include <ov/widget/OVWidget.h>
 
+#include <QGuiApplication>
 #include <QScopedValueRollback>
+#include <QWindow>
 
 namespace ov {
 
@@ -24,7 +27,8 @@ RenderSurface* makeSurface(SurfaceHost& host, bool nativeWindow) {
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     : owner(owner), cycle(
                         owner, [this] { emitFinished(); }, &monotonicMilliseconds),
-      surface(makeSurface(*this, nativeWindow)) {
+      surface(makeSurface(*this, nativeWindow)),
+      pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     // Coarse timers over 20 ms fire up to 5% early (33 ms gave 32.0), which
     // would not keep the interval renderPeriodically() computed; the precise
     // one costs no more CPU.
@@ -32,6 +36,8 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     QObject::connect(&renderTimer, &QTimer::timeout, surface->widget(),
                      [this] { surface->paintNow(); });
 }
+
+OVWidgetPrivate::~OVWidgetPrivate() = default;
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
     return *widget.d;
@@ -95,6 +101,43 @@ void OVWidgetPrivate::inputFocusLost() {
 void OVWidgetPrivate::makeContextCurrent() {
     if (contextReady && !cycle.isInCallbacks())
         surface->makeContextCurrent();
+}
+
+void OVWidgetPrivate::followPointer(double now, int x, int y) {
+    lookTarget = QPoint(x, y);
+    if (cursorHidden) {
+        if (!pointerLockTried) {
+            pointerLockTried = true;
+            pointerLock = WaylandPointerLock::create();
+        }
+        if (pointerLock)
+            if (QWindow* window = pointerWindow())
+                pointerLock->lock(*window);
+    }
+    if (pointerLock && pointerLock->isLocked()) {
+        // Relative motion is y down; the displacement is y up.
+        const QPointF motion = pointerLock->takeMotion();
+        if (!warp.move(now, float(motion.x()), float(-motion.y())))
+            pointerLock->keepMotion(motion);
+        return;
+    }
+    warp.follow(now, input.getMouseX(), input.getMouseY());
+}
+
+void OVWidgetPrivate::releasePointer() {
+    if (!pointerLock)
+        return;
+    QWindow* window = pointerWindow();
+    const QPoint local(lookTarget.x(), owner.height() - 1 - lookTarget.y());
+    pointerLock->unlock(window ? window->mapFromGlobal(owner.mapToGlobal(local)) : QPointF());
+}
+
+// The window whose surface gets the pointer: the native surface's own, or
+// the top-level that the widget surface is drawn into.
+QWindow* OVWidgetPrivate::pointerWindow() const {
+    if (auto* window = dynamic_cast<QWindow*>(surface))
+        return window;
+    return owner.window()->windowHandle();
 }
 
 void OVWidgetPrivate::emitFinished() {

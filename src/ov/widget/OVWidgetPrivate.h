@@ -9,15 +9,21 @@
 
 #include <QTimer>
 
+#include <memory>
+
+class QWindow;
+
 namespace ov {
 
 class OVWidget;
+class WaylandPointerLock;
 
 // The state of one OVWidget, and the host of its GL surface.
 class OVWidgetPrivate : public SurfaceHost {
 public:
     // Makes the surface: a native window, or the widget surface.
     OVWidgetPrivate(OVWidget& owner, bool nativeWindow);
+    ~OVWidgetPrivate();
 
     static OVWidgetPrivate& of(OVWidget& widget);
     static const OVWidgetPrivate& of(const OVWidget& widget);
@@ -42,6 +48,14 @@ public:
     // have a framebuffer of the listener's bound, which must stay so.
     void makeContextCurrent();
 
+    // setMousePointer where the toolkit cannot move the pointer: the
+    // displacement is the pointer's own move, or a locked pointer's motion
+    // while the cursor is hidden.
+    void followPointer(double now, int x, int y);
+    // The cursor is shown again: a locked pointer is let go at (x, y) of
+    // the last setMousePointer.
+    void releasePointer();
+
     OVWidget& owner;
     bool contextReady = false;
     bool painting = false;
@@ -50,9 +64,16 @@ public:
     InputState input;
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
+    // Whether QCursor::setPos moves the pointer; it does not on Wayland.
+    bool pointerWarps = true;
+    bool cursorHidden = false;
+    QPoint lookTarget;
+    std::unique_ptr<WaylandPointerLock> pointerLock; // made at the first need
+    bool pointerLockTried = false;
 
 private:
     void emitFinished();
+    QWindow* pointerWindow() const;
 };
 
 } // namespace ov

@@ -19,10 +19,50 @@ float difference(int from, int to) {
 } // namespace
 
 bool PointerWarp::warp(double now, int mouseX, int mouseY, int x, int y) {
+    if (!due(now))
+        return false;
+    record(Vector(difference(mouseX, x), difference(mouseY, y)));
+    restingKnown = true;
+    restingX = x;
+    restingY = y;
+    return true;
+}
+
+bool PointerWarp::follow(double now, int mouseX, int mouseY) {
+    if (!due(now))
+        return false;
+    if (restingKnown)
+        record(Vector(difference(mouseX, restingX), difference(mouseY, restingY)));
+    else
+        record(Vector());
+    restingKnown = true;
+    restingX = mouseX;
+    restingY = mouseY;
+    return true;
+}
+
+bool PointerWarp::move(double now, float dx, float dy) {
+    if (!due(now))
+        return false;
+    record(Vector(dx, dy));
+    // A pointer let go again moves on from where it is then.
+    restingKnown = false;
+    return true;
+}
+
+bool PointerWarp::due(double now) {
     if (now - lastWarpTime < 0.01)
         return false;
     lastWarpTime = now;
-    record(Vector(difference(mouseX, x), difference(mouseY, y)));
+    return true;
+}
+
+void PointerWarp::record(const Vector& sample) {
+    if (historyCount == maxHistory) {
+        std::copy(warpHistory.begin() + 1, warpHistory.end(), warpHistory.begin());
+        --historyCount;
+    }
+    warpHistory[historyCount++] = sample;
 
     // Newest first, until the samples walked cover more than 25 pixels: a
     // slow pointer is averaged over several frames, a fast one follows its
@@ -40,15 +80,6 @@ bool PointerWarp::warp(double now, int mouseX, int mouseY, int x, int y) {
     sum.scalarmult(1.0f / count);
     mouseDeltaX = sum[0];
     mouseDeltaY = sum[1];
-    return true;
-}
-
-void PointerWarp::record(const Vector& sample) {
-    if (historyCount == maxHistory) {
-        std::copy(warpHistory.begin() + 1, warpHistory.end(), warpHistory.begin());
-        --historyCount;
-    }
-    warpHistory[historyCount++] = sample;
 }
 
 QPoint PointerWarp::screenTarget(QPoint bottomLeft, int x, int y) {
