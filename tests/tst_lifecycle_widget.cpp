@@ -89,6 +89,11 @@ std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::
             break;
         case OpKind::Hide:
             w.hide();
+            // The toolkit (Qt 6.4 on Wayland) keeps a window hidden and shown
+            // again before its events are seen exposed, and draws into the new
+            // surface before the compositor has configured it, which ends the
+            // connection. Hosts hide from the event loop; so does this.
+            QCoreApplication::processEvents();
             break;
         case OpKind::RenderPeriodically:
             w.renderPeriodically(0.004f * float(op.arg));

@@ -176,6 +176,9 @@ private Q_SLOTS:
     void highDensityFillsTheFramebuffer() {
         QProcessEnvironment env;
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        // On Wayland the toolkit draws the window's frame itself, and at this
+        // density its margins round the window up by a pixel.
+        env.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"), QStringLiteral("1"));
         const QImage image = shoot(QStringLiteral("dense.png"),
                                    {QStringLiteral("--size"), QStringLiteral("320x240")}, env);
         QCOMPARE(image.size(), QSize(640, 480));

@@ -45,7 +45,10 @@ inline void paintNow(ov::OVWidget& widget) {
     QObject* target = eventTarget(widget);
     Q_ASSERT(target);
     if (auto* surface = qobject_cast<QWidget*>(target)) {
-        surface->repaint();
+        // Not before the window is exposed, as on Wayland the toolkit would
+        // send a frame that the compositor refuses.
+        if (surface->window()->testAttribute(Qt::WA_Mapped))
+            surface->repaint();
     } else {
         QEvent request(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(target, &request);

@@ -9,7 +9,12 @@ void OVInternalWidget::makeContextCurrent() {
 }
 
 void OVInternalWidget::paintNow() {
-    repaint();
+    // Wayland takes no frame before the compositor has configured the window,
+    // and the toolkit would send one: it ends the connection. Mapped follows
+    // the expose events as delivered; a shown window's exposed flag can still
+    // be the one from before it was hidden.
+    if (window()->testAttribute(Qt::WA_Mapped))
+        repaint();
 }
 
 void OVInternalWidget::requestPaint() {

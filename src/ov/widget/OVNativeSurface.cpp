@@ -80,9 +80,16 @@ void OVNativeSurface::paintNow() {
         if (!context->create() || !context->makeCurrent(this))
             throw Exception("no OpenGL context for the native surface", 3);
         host.initializeGL();
-    } else if (!context->makeCurrent(this)) {
-        return;
+    } else {
+        // Mesa's software driver on Wayland goes on drawing at the old size
+        // into the buffer of a window resized since the last frame, past its
+        // end when it shrank, unless the window is bound anew.
+        if (size() != boundSize)
+            context->doneCurrent();
+        if (!context->makeCurrent(this))
+            return;
     }
+    boundSize = size();
     if (!sized) {
         sized = true;
         host.resizeGL();

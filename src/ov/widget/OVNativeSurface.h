@@ -46,6 +46,7 @@ private:
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
     bool sized = false;
+    QSize boundSize;
 };
 
 } // namespace ov
