@@ -3,8 +3,8 @@
 # ov_with_weston headless|x11 COMMAND...: runs the command as a client of a
 # weston of its own, started here and stopped by its PID afterwards. The
 # headless backend has no input devices; the X11 one shows its output as a
-# window of the current X display and turns that display's input (xdotool's
-# too) into its seat's. The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+# window at the top-left corner of the current X display and turns that
+# display's input (xdotool's too) into its seat's. The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR
 # (mode 0700, as the protocol asks) and OV_TEST_PLATFORM=wayland.
 ov_with_weston() {
     local backend=$1
@@ -12,7 +12,10 @@ ov_with_weston() {
     local options
     case $backend in
     headless) options=(--backend=headless-backend.so --use-gl --width=1600 --height=1200) ;;
-    x11) options=(--backend=x11-backend.so --use-pixman --width=1600 --height=1200) ;;
+    # Its shell shows every window full-screen, so that the tests know where
+    # to point at one.
+    x11) options=(--backend=x11-backend.so --use-pixman --width=800 --height=600
+        --shell=kiosk-shell.so) ;;
     *)
         echo "ov_with_weston: unknown backend '$backend'" >&2
         return 2

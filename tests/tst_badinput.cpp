@@ -3,6 +3,7 @@
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/Platform.h"
 #include "support/Probe.h"
 
 #include <ov/widget/OVWidget.h>
@@ -155,12 +156,16 @@ private Q_SLOTS:
         }
         QTest::qWait(30);
         journal.take();
-        QTest::qWait(150);
-        const int frames = journal.take().count(QStringLiteral("A.render"));
-        if (running)
-            QVERIFY2(frames > 5, qPrintable(QString::number(frames)));
-        else
-            QCOMPARE(frames, 0);
+        if (running) {
+            // Frames go on coming, as fast as the platform lets them: Wayland
+            // holds each one back until the compositor takes it.
+            int frames = 0;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (frames += int(journal.take().count(QStringLiteral("A.render")))) > 5, 10000);
+        } else {
+            QTest::qWait(150);
+            QCOMPARE(journal.take().count(QStringLiteral("A.render")), 0);
+        }
     }
 
     // Extremes that are valid: the smallest positive float is 1 ms, -0 is 0 ms.
@@ -410,9 +415,15 @@ private Q_SLOTS:
         QTest::qWait(30); // past the warp's 10 ms spacing
         const int fromX = shown.widget.getMouseX(), fromY = shown.widget.getMouseY();
         shown.widget.setMousePointer(x, y);
-        QCOMPARE(shown.widget.getMouseDeltaX(), double(float(double(fromX) - double(x))));
-        QCOMPARE(shown.widget.getMouseDeltaY(), double(float(double(fromY) - double(y))));
-        QVERIFY(shown.widget.screen()->virtualGeometry().contains(QCursor::pos()));
+        if (ovtest::onWayland()) {
+            // The pointer stays put, and has not moved since: no displacement.
+            QCOMPARE(shown.widget.getMouseDeltaX(), 0.0);
+            QCOMPARE(shown.widget.getMouseDeltaY(), 0.0);
+        } else {
+            QCOMPARE(shown.widget.getMouseDeltaX(), double(float(double(fromX) - double(x))));
+            QCOMPARE(shown.widget.getMouseDeltaY(), double(float(double(fromY) - double(y))));
+            QVERIFY(shown.widget.screen()->virtualGeometry().contains(QCursor::pos()));
+        }
 
         bool warped = false;
         shown.probe->onRender = [&warped, x, y](ov::OVRenderArea& area) {
@@ -423,10 +434,15 @@ private Q_SLOTS:
         QVERIFY(shown.frameWorks(journal));
         QVERIFY(warped);
         QCoreApplication::processEvents();
-        QVERIFY(shown.widget.screen()->virtualGeometry().contains(QCursor::pos()));
+        QVERIFY(ovtest::onWayland() ||
+                shown.widget.screen()->virtualGeometry().contains(QCursor::pos()));
         QVERIFY(shown.frameWorks(journal));
         shown.probe->onRender = nullptr;
-        QCursor::setPos(shown.widget.mapToGlobal(QPoint(10, 10))); // not over other windows
+        // The cursor shown again lets a locked pointer go, at the far target.
+        shown.widget.setShowCursor(false);
+        shown.widget.setShowCursor(true);
+        if (!ovtest::onWayland())
+            QCursor::setPos(shown.widget.mapToGlobal(QPoint(10, 10))); // not over other windows
     }
 
     // A listener throws once from one callback; the exception leaves through

@@ -4,6 +4,7 @@
 // display to themselves.
 
 #include "support/LeakCheck.h"
+#include "support/Platform.h"
 #include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
@@ -251,6 +252,7 @@ private Q_SLOTS:
     }
 
     void focusLoss() {
+        OV_SKIP_ON_WAYLAND("activate a window");
         QFETCH(bool, otherWindow);
         QFETCH(bool, release);
         QWidget window;
@@ -312,6 +314,7 @@ private Q_SLOTS:
     // setMousePointer moves the X pointer, and the toolkit's move event brings
     // the new position back; the next call measures the user's move from it.
     void warpMovesThePointer() {
+        OV_SKIP_ON_WAYLAND("move the pointer (tst_mouselook follows it there)");
         widget->resize(400, 300);
         widget->move(50, 60);
         QTRY_COMPARE(surfaceOf(*widget)->size(), QSize(400, 300));
@@ -337,6 +340,7 @@ private Q_SLOTS:
     }
 
     void farTargetIsClamped() {
+        OV_SKIP_ON_WAYLAND("move the pointer");
         QTest::qWait(30);
         widget->setMousePointer(std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
         QVERIFY(widget->getMouseDeltaX() < -2.0e9);

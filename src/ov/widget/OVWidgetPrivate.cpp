@@ -12,6 +12,9 @@
 #include <QScopedValueRollback>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ov {
 
 namespace {
@@ -127,8 +130,12 @@ void OVWidgetPrivate::followPointer(double now, int x, int y) {
 void OVWidgetPrivate::releasePointer() {
     if (!pointerLock)
         return;
+    // Top-left origin, kept on the widget: a hint off the surface is void.
+    const std::int64_t right = std::max(owner.width() - 1, 0);
+    const std::int64_t bottom = std::max(owner.height() - 1, 0);
+    const QPoint local(int(std::clamp<std::int64_t>(lookTarget.x(), 0, right)),
+                       int(std::clamp<std::int64_t>(bottom - lookTarget.y(), 0, bottom)));
     QWindow* window = pointerWindow();
-    const QPoint local(lookTarget.x(), owner.height() - 1 - lookTarget.y());
     pointerLock->unlock(window ? window->mapFromGlobal(owner.mapToGlobal(local)) : QPointF());
 }
 

@@ -70,9 +70,7 @@ struct WaylandPointerLock::State {
             wl_event_queue_destroy(queue);
     }
 
-    void dispatch() {
-        wl_display_dispatch_queue_pending(display, queue);
-    }
+    void dispatch() { wl_display_dispatch_queue_pending(display, queue); }
 };
 
 namespace {
@@ -183,8 +181,8 @@ std::unique_ptr<WaylandPointerLock> WaylandPointerLock::create() {
     wl_display_roundtrip_queue(display, s->queue);
     if (!s->pointer)
         return nullptr;
-    s->relative = zwp_relative_pointer_manager_v1_get_relative_pointer(s->relativeManager,
-                                                                       s->pointer);
+    s->relative =
+        zwp_relative_pointer_manager_v1_get_relative_pointer(s->relativeManager, s->pointer);
     zwp_relative_pointer_v1_add_listener(s->relative, &relativeListener, s.get());
     wl_display_flush(display);
     return std::unique_ptr<WaylandPointerLock>(new WaylandPointerLock(std::move(s)));
@@ -203,9 +201,9 @@ void WaylandPointerLock::lock(QWindow& window) {
     s->active = false;
     s->lockedWindow = &window;
     s->lockedSurface = surface;
-    s->locked = zwp_pointer_constraints_v1_lock_pointer(
-        s->constraints, surface, s->pointer, nullptr,
-        ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
+    s->locked =
+        zwp_pointer_constraints_v1_lock_pointer(s->constraints, surface, s->pointer, nullptr,
+                                                ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
     zwp_locked_pointer_v1_add_listener(s->locked, &lockedListener, s.get());
     wl_display_flush(s->display);
 }
@@ -218,7 +216,7 @@ void WaylandPointerLock::unlock(QPointF hint) {
     if (s->active && s->lockedWindow && surfaceOf(*s->lockedWindow) == s->lockedSurface) {
         // The hint is surface state: it takes effect with the next commit.
         zwp_locked_pointer_v1_set_cursor_position_hint(s->locked, wl_fixed_from_double(hint.x()),
-                                                      wl_fixed_from_double(hint.y()));
+                                                       wl_fixed_from_double(hint.y()));
         wl_surface_commit(s->lockedSurface);
     }
     zwp_locked_pointer_v1_destroy(s->locked);
