@@ -135,15 +135,21 @@ void OVWidgetPrivate::releasePointer() {
     const std::int64_t bottom = std::max(owner.height() - 1, 0);
     const QPoint local(int(std::clamp<std::int64_t>(lookTarget.x(), 0, right)),
                        int(std::clamp<std::int64_t>(bottom - lookTarget.y(), 0, bottom)));
+    // The window's surface holds the frame the toolkit may draw around it.
     QWindow* window = pointerWindow();
-    pointerLock->unlock(window ? window->mapFromGlobal(owner.mapToGlobal(local)) : QPointF());
+    if (!window) {
+        pointerLock->unlock(QPointF());
+        return;
+    }
+    const QMargins frame = window->frameMargins();
+    pointerLock->unlock(window->mapFromGlobal(owner.mapToGlobal(local)) +
+                        QPointF(frame.left(), frame.top()));
 }
 
-// The window whose surface gets the pointer: the native surface's own, or
-// the top-level that the widget surface is drawn into.
+// The top-level's surface, whichever the kind: a compositor locks the pointer
+// only to the surface that has the keyboard, which a native child window's
+// surface never has; the surfaces lie within the top-level all the same.
 QWindow* OVWidgetPrivate::pointerWindow() const {
-    if (auto* window = dynamic_cast<QWindow*>(surface))
-        return window;
     return owner.window()->windowHandle();
 }
 
