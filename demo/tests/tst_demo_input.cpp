@@ -28,6 +28,11 @@ QByteArray xdotool(const QStringList& arguments, bool* ok = nullptr) {
     return p.readAllStandardOutput().trimmed();
 }
 
+// The demo runs as a Wayland client when the test does (the Wayland pass).
+bool onWayland() {
+    return qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland"));
+}
+
 constexpr int width = 640;
 constexpr int height = 480;
 
@@ -53,6 +58,10 @@ private Q_SLOTS:
         xdotool({QStringLiteral("version")}, &ok);
         if (!ok)
             QSKIP("xdotool is not installed");
+        // Into the compositor's window before anything locks the pointer.
+        if (onWayland())
+            QVERIFY(
+                send({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")}));
     }
 
     // Each test gets a fresh demo, mapped, focused and already rendering,
@@ -64,16 +73,26 @@ private Q_SLOTS:
                          QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("--pitch"),
                          QStringLiteral("0")}));
         QVERIFY2(demo->nextTrace(first), demo->transcript().constData());
-        bool ok = false;
-        const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                          QString::number(demo->pid())},
-                                         &ok);
-        QVERIFY2(ok && !found.isEmpty(), "demo window not found");
-        window = QString::fromLatin1(found.split('\n').first());
-        QVERIFY(send({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
-        QVERIFY(send({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                      QString::number(width / 2), QString::number(height / 2)}));
+        if (onWayland()) {
+            // The compositor (scripts/wayland.sh) shows the demo full-screen in
+            // its window at the top-left of the X screen and gives it the
+            // keyboard; only relative moves, as a locked pointer parts the
+            // compositor's pointer from the X one.
+            QVERIFY(send({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                          QStringLiteral("1"), QStringLiteral("1")}));
+        } else {
+            bool ok = false;
+            const QByteArray found =
+                xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                         QString::number(demo->pid())},
+                        &ok);
+            QVERIFY2(ok && !found.isEmpty(), "demo window not found");
+            window = QString::fromLatin1(found.split('\n').first());
+            QVERIFY(send({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+            QVERIFY(send({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                          QString::number(width / 2), QString::number(height / 2)}));
+        }
         // A few frames after focusing, so that the events above have arrived.
         QVERIFY(demo->waitForTrace([this](const TraceLine& t) { return t.frame > first.frame + 3; },
                                    first));
