@@ -98,6 +98,89 @@ private Q_SLOTS:
         QCOMPARE(warp.getMouseDeltaY(), double(float(-10.0 - 2147483647.0)));
     }
 
+    // Where the pointer stays put (Wayland), each sample is its own move
+    // since the last accepted call; the smoothing and the 10 ms are the same.
+    void follow_data() {
+        QTest::addColumn<QList<QPoint>>("pointer"); // at each call, 20 ms apart
+        QTest::addColumn<QPointF>("delta");
+        QTest::addRow("the first call knows no move") << QList<QPoint>{{300, 200}} << QPointF(0, 0);
+        QTest::addRow("a still pointer gives nothing")
+            << QList<QPoint>{{300, 200}, {300, 200}, {300, 200}} << QPointF(0, 0);
+        QTest::addRow("a move of 40 alone")
+            << QList<QPoint>{{300, 200}, {300, 200}, {340, 200}} << QPointF(40, 0);
+        QTest::addRow("a short move is averaged with the rest before")
+            << QList<QPoint>{{0, 0}, {0, 0}, {0, 0}, {0, 10}} << QPointF(0, 2.5);
+        QTest::addRow("at rest again after a move")
+            << QList<QPoint>{{0, 0}, {30, 0}, {30, 0}, {30, 0}, {30, 0}, {30, 0}, {30, 0}}
+            << QPointF(0, 0);
+        QTest::addRow("an earlier move stays in the smoothing")
+            << QList<QPoint>{{0, 0}, {30, 0}, {30, 0}} << QPointF(15, 0);
+    }
+
+    void follow() {
+        QFETCH(QList<QPoint>, pointer);
+        QFETCH(QPointF, delta);
+        PointerWarp warp;
+        double now = 1.0;
+        for (const QPoint& at : pointer) {
+            QVERIFY(warp.follow(now, at.x(), at.y()));
+            now += 0.02;
+        }
+        QCOMPARE(float(warp.getMouseDeltaX()), float(delta.x()));
+        QCOMPARE(float(warp.getMouseDeltaY()), float(delta.y()));
+    }
+
+    void followKeepsTheMoveOfARefusedCall() {
+        PointerWarp warp;
+        QVERIFY(warp.follow(1.0, 100, 100));
+        QVERIFY(!warp.follow(1.005, 120, 100)); // within 10 ms: nothing changes
+        QCOMPARE(warp.historySize(), std::size_t{1});
+        QVERIFY(warp.follow(1.02, 140, 100));
+        QCOMPARE(warp.getMouseDeltaX(), 40.0); // both moves, measured from 100
+    }
+
+    // From warping (X11) to following: the pointer was left at the target.
+    void followAfterAWarpMeasuresFromTheTarget() {
+        PointerWarp warp;
+        QVERIFY(warp.warp(1.0, 10, 10, 200, 100));
+        QVERIFY(warp.follow(1.02, 230, 100));
+        QCOMPARE(warp.getMouseDeltaX(), 30.0); // not 220, from where it was before
+    }
+
+    void move_data() {
+        QTest::addColumn<QList<QPointF>>("motions");
+        QTest::addColumn<QPointF>("delta");
+        QTest::addRow("held still") << QList<QPointF>{{0, 0}, {0, 0}} << QPointF(0, 0);
+        QTest::addRow("one motion of 40") << QList<QPointF>{{0, 0}, {0, -40}} << QPointF(0, -40);
+        QTest::addRow("fractions are kept")
+            << QList<QPointF>{{12.5, 0}, {13.5, 0}} << QPointF(13, 0);
+    }
+
+    void move() {
+        QFETCH(QList<QPointF>, motions);
+        QFETCH(QPointF, delta);
+        PointerWarp warp;
+        double now = 1.0;
+        for (const QPointF& motion : motions) {
+            QVERIFY(warp.move(now, float(motion.x()), float(motion.y())));
+            now += 0.02;
+        }
+        QCOMPARE(float(warp.getMouseDeltaX()), float(delta.x()));
+        QCOMPARE(float(warp.getMouseDeltaY()), float(delta.y()));
+        QVERIFY(!warp.move(now - 0.015, 50, 50));
+        QCOMPARE(float(warp.getMouseDeltaX()), float(delta.x()));
+    }
+
+    // A pointer let go after a lock moves on from wherever it is then.
+    void followAfterAMoveStartsAfresh() {
+        PointerWarp warp;
+        QVERIFY(warp.follow(1.0, 100, 100));
+        QVERIFY(warp.move(1.02, 40, 0));
+        QVERIFY(warp.follow(1.04, 500, 500));
+        QCOMPARE(warp.getMouseDeltaX(), 20.0); // (0 + 40) / 2, no jump to 500
+        QCOMPARE(warp.getMouseDeltaY(), 0.0);
+    }
+
     void screenTarget_data() {
         QTest::addColumn<QPoint>("bottomLeft");
         QTest::addColumn<int>("x");
