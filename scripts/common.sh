@@ -12,6 +12,7 @@ ov_packages=(
     xvfb xauth xdotool x11-utils
     libbenchmark-dev libglfw3-dev gnuplot-nox
     binutils valgrind
+    weston qt6-wayland qt6-base-private-dev libwayland-dev libwayland-bin wayland-protocols
 )
 
 # Installs whatever of the list is missing; needs root (or sudo) only then.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the library and its tests with Qt 6, with Qt 5 and with
-# AddressSanitizer + UndefinedBehaviorSanitizer, and runs every test suite.
+# AddressSanitizer + UndefinedBehaviorSanitizer, and runs every test suite;
+# then the Qt 6 ones again on a Wayland compositor.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/wayland.sh"
 
 ov_ensure_packages
 mkdir -p "$ov_root/build"
@@ -22,4 +24,13 @@ for tree in qt6 qt5 asan; do
     ov_with_display ctest --test-dir "$ov_root/build/$tree" --output-on-failure \
         --parallel "$(ov_jobs)" || status=1
 done
+
+# The Qt 6 suites once more as Wayland clients, from the same build: those
+# without real input on a headless compositor, the rest on one whose seat is
+# fed by the X server's input (xdotool's).
+echo "== tests: qt6 on Wayland"
+ov_with_weston headless ctest --test-dir "$ov_root/build/qt6" --output-on-failure \
+    --parallel "$(ov_jobs)" -L wl_headless || status=1
+ov_with_display bash -c '. "$1/scripts/wayland.sh"; shift; ov_with_weston x11 "$@"' _ "$ov_root" \
+    ctest --test-dir "$ov_root/build/qt6" --output-on-failure -L wl_seat || status=1
 exit $status
