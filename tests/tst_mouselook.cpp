@@ -38,6 +38,7 @@ class MouseLookTest : public QObject {
     std::unique_ptr<ov::OVWidget> widget;
     QList<QPointF> deltas; // one per frame
     QPoint centre;         // bottom-left origin
+    bool looking = true;
 
     bool lockHeld() {
         auto& d = ov::OVWidgetPrivate::of(*widget);
@@ -85,11 +86,12 @@ private Q_SLOTS:
         journal.start();
         deltas.clear();
         centre = QPoint();
+        looking = true;
         widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
         widget->resize(640, 480);
         auto* look = new Probe(QStringLiteral("look"));
         look->onRender = [this](ov::OVRenderArea& area) {
-            if (centre.isNull())
+            if (centre.isNull() || !looking)
                 return;
             area.setMousePointer(centre.x(), centre.y());
             deltas << QPointF(area.getMouseDeltaX(), area.getMouseDeltaY());
@@ -148,7 +150,16 @@ private Q_SLOTS:
         QVERIFY(frames(5));
         const QPoint before = mouse();
         const qsizetype from = deltas.size();
-        QVERIFY(moveBy(move));
+        if (ovtest::onWayland()) {
+            QVERIFY(moveBy(move));
+        } else {
+            // Between frames: a warp of the next frame queued behind the move
+            // would leave the toolkit only the last position to report.
+            looking = false;
+            QVERIFY(moveBy(move));
+            QTRY_COMPARE(mouse(), centre + QPoint(move.x(), -move.y()));
+            looking = true;
+        }
         QVERIFY(QTest::qWaitFor([&] { return deltas.size() > from && !deltas.last().isNull(); },
                                 10000));
         QVERIFY(frames(10));
