@@ -1,11 +1,15 @@
 #include "OVInternalWidget.h"
 
+#include <QOpenGLContext>
+
 namespace ov {
 
 OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {}
 
-void OVInternalWidget::makeContextCurrent() {
+bool OVInternalWidget::makeContextCurrent() {
     makeCurrent();
+    // Without a context of its own yet (or any more), nothing was made current.
+    return context() && QOpenGLContext::currentContext() == context();
 }
 
 void OVInternalWidget::paintNow() {
@@ -30,6 +34,12 @@ QSize OVInternalWidget::pixelSize() const {
 
 QSize OVInternalWidget::devicePixelSize() const {
     return size() * devicePixelRatioF();
+}
+
+void OVInternalWidget::release() {
+    hide();
+    setParent(nullptr);
+    deleteLater();
 }
 
 void OVInternalWidget::initializeGL() {

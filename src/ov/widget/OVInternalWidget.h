@@ -17,13 +17,14 @@ class OVInternalWidget : public SurfaceInput<QOpenGLWidget>, public RenderSurfac
 public:
     explicit OVInternalWidget(SurfaceHost& host);
 
-    void makeContextCurrent() override;
+    bool makeContextCurrent() override;
     void paintNow() override;
     void requestPaint() override;
     void setCursorShape(Qt::CursorShape shape) override;
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
+    void release() override;
 
 protected:
     void initializeGL() override;

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QWidget>
 
@@ -26,9 +27,19 @@ OVNativeSurface::~OVNativeSurface() {
         context->doneCurrent();
 }
 
-void OVNativeSurface::makeContextCurrent() {
-    if (context)
-        context->makeCurrent(this);
+bool OVNativeSurface::makeContextCurrent() {
+    if (!context)
+        return false;
+    if (context->makeCurrent(this))
+        return true;
+    // A top-level window that is being torn down has destroyed this window's
+    // surface first; the context, which holds the listeners' objects, lives on.
+    if (!offscreen) {
+        offscreen = new QOffscreenSurface(context->screen(), this);
+        offscreen->setFormat(context->format());
+        offscreen->create();
+    }
+    return offscreen->isValid() && context->makeCurrent(offscreen);
 }
 
 void OVNativeSurface::requestPaint() {
@@ -50,6 +61,13 @@ QSize OVNativeSurface::pixelSize() const {
 
 QSize OVNativeSurface::devicePixelSize() const {
     return size() * devicePixelRatio();
+}
+
+void OVNativeSurface::release() {
+    released = true;
+    container->hide();
+    container->setParent(nullptr);
+    container->deleteLater();
 }
 
 bool OVNativeSurface::event(QEvent* event) {
@@ -88,7 +106,9 @@ void OVNativeSurface::paintNow() {
         host.resizeGL();
     }
     host.paintGL();
-    context->swapBuffers(this);
+    // A listener may have deleted the widget, and so released this window.
+    if (!released)
+        context->swapBuffers(this);
 }
 
 void OVNativeSurface::focusOutEvent(QFocusEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QWindow>
 
+class QOffscreenSurface;
 class QOpenGLContext;
 
 namespace ov {
@@ -21,7 +22,7 @@ public:
     explicit OVNativeSurface(SurfaceHost& host);
     ~OVNativeSurface() override;
 
-    void makeContextCurrent() override;
+    bool makeContextCurrent() override;
     void paintNow() override;
     void requestPaint() override;
     void setCursorShape(Qt::CursorShape shape) override;
@@ -29,6 +30,7 @@ public:
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
+    void release() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -44,7 +46,10 @@ private:
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
+    // Where the context is made current once the window's surface is gone.
+    QOffscreenSurface* offscreen = nullptr;
     bool sized = false;
+    bool released = false;
 };
 
 } // namespace ov

@@ -21,31 +21,32 @@ OVWidget::OVWidget(SurfaceKind kind)
 }
 
 OVWidget::~OVWidget() {
-    // Listeners go first, while the whole widget still exists for their stop;
-    // then the surface, so that no late event of it reaches a state that is gone.
-    d->makeContextCurrent();
-    d->cycle.shutdown();
-    delete d->surface->widget();
+    d->destroyOwner(d);
 }
 
 void OVWidget::renderPeriodically(float seconds) {
+    d->requireOwnThread("renderPeriodically");
     d->renderTimer.start(repaintIntervalMilliseconds(seconds));
 }
 
 void OVWidget::stopRenderPeriodically() {
+    d->requireOwnThread("stopRenderPeriodically");
     d->renderTimer.stop();
 }
 
 void OVWidget::addRenderListener(OVRenderListener& listener) {
+    d->requireOwnThread("addRenderListener");
     d->cycle.addListener(listener);
 }
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
+    d->requireOwnThread("deleteRenderListener");
     d->makeContextCurrent();
     d->cycle.removeListener(listener);
 }
 
 void OVWidget::deleteRenderListeners() {
+    d->requireOwnThread("deleteRenderListeners");
     d->makeContextCurrent();
     d->cycle.removeAllListeners();
 }
@@ -91,11 +92,13 @@ int OVWidget::getHeight() const {
 }
 
 void OVWidget::stopRendering() {
+    d->requireOwnThread("stopRendering");
     d->makeContextCurrent();
     d->cycle.stop();
 }
 
 void OVWidget::setMousePointer(int x, int y) {
+    d->requireOwnThread("setMousePointer");
     if (!d->warp.warp(d->cycle.clockSeconds(), getMouseX(), getMouseY(), x, y))
         return;
     // The pointer's move comes back as a move event of the surface, so the
@@ -105,12 +108,15 @@ void OVWidget::setMousePointer(int x, int y) {
 }
 
 void OVWidget::setShowCursor(bool show) {
+    d->requireOwnThread("setShowCursor");
     const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
     setCursor(shape);
-    d->surface->setCursorShape(shape);
+    if (d->surface) // gone in a slot of the destructor's finishedRendering
+        d->surface->setCursorShape(shape);
 }
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
+    d->requireOwnThread("setReleaseInputOnFocusLoss");
     d->input.setReleaseOnFocusLoss(release);
 }
 

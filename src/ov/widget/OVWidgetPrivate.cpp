@@ -7,7 +7,11 @@
 
 #include <ov/widget/OVWidget.h>
 
+#include <QOpenGLContext>
 #include <QScopedValueRollback>
+#include <QThread>
+
+#include <string>
 
 namespace ov {
 
@@ -17,6 +21,15 @@ RenderSurface* makeSurface(SurfaceHost& host, bool nativeWindow) {
     if (nativeWindow)
         return new OVNativeSurface(host);
     return new OVInternalWidget(host);
+}
+
+// Whether a widget above this one is being destroyed: it takes each child out
+// of its list before deleting it.
+bool ancestorGoing(QObject& object) {
+    for (QObject* child = &object; QObject* parent = child->parent(); child = parent)
+        if (!parent->children().contains(child))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -42,6 +55,8 @@ const OVWidgetPrivate& OVWidgetPrivate::of(const OVWidget& widget) {
 }
 
 void OVWidgetPrivate::initializeGL() {
+    if (orphaned)
+        return;
     // A context that the toolkit recreates is checked again.
     contextReady = false;
     prepareGLContext();
@@ -50,14 +65,17 @@ void OVWidgetPrivate::initializeGL() {
 }
 
 void OVWidgetPrivate::resizeGL() {
-    if (contextReady)
-        cycle.resize();
+    if (!contextReady)
+        return;
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    cycle.resize();
 }
 
 void OVWidgetPrivate::paintGL() {
     if (!contextReady)
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
     cycle.paint();
 }
 
@@ -70,6 +88,8 @@ void OVWidgetPrivate::inputKeyRelease(const QKeyEvent& event) {
 }
 
 void OVWidgetPrivate::inputMousePress(const QMouseEvent& event, int surfaceHeight) {
+    if (orphaned)
+        return;
     // A click makes the surface the keyboard's target, as the focus policy
     // of a GL child does not.
     surface->widget()->setFocus();
@@ -85,6 +105,9 @@ void OVWidgetPrivate::inputMouseMove(const QMouseEvent& event, int surfaceHeight
 }
 
 void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
+    if (orphaned)
+        return;
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
     Q_EMIT owner.wheelRotates(InputState::wheelDegrees(event));
 }
 
@@ -93,11 +116,55 @@ void OVWidgetPrivate::inputFocusLost() {
 }
 
 void OVWidgetPrivate::makeContextCurrent() {
-    if (contextReady && !cycle.isInCallbacks())
-        surface->makeContextCurrent();
+    if (cycle.isInCallbacks())
+        return;
+    if (contextReady && surface->makeContextCurrent())
+        return;
+    // Listeners free their objects by name, which in another widget's context
+    // would free that widget's objects.
+    if (QOpenGLContext* current = QOpenGLContext::currentContext())
+        current->doneCurrent();
+}
+
+void OVWidgetPrivate::requireOwnThread(const char* operation) const {
+    if (QThread::currentThread() != owner.thread())
+        throw Exception(std::string("OVWidget::") + operation +
+                            " must be called on the widget's thread",
+                        3);
+}
+
+void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
+    const bool inside = surfaceCalls > 0 || cycle.isInCallbacks();
+    renderTimer.stop();
+    holdFinished = true;
+    makeContextCurrent();
+    cycle.shutdown();
+    if (inside) {
+        // The calls under way return into this state and the surface.
+        orphaned = true;
+        QObject::connect(surface->widget(), &QObject::destroyed, [this] { delete this; });
+        surface->release();
+        (void)self.release();
+        return;
+    }
+    delete surface->widget();
+    surface = nullptr;
+    contextReady = false;
+    // A window that is deleting its children has run its own destructor
+    // already, so no slot may reach it. Otherwise the widget leaves its
+    // window first, which the slot may then delete.
+    if (finishHeld && !ancestorGoing(owner)) {
+        if (owner.parentWidget())
+            owner.setParent(nullptr);
+        Q_EMIT owner.finishedRendering();
+    }
 }
 
 void OVWidgetPrivate::emitFinished() {
+    if (holdFinished) {
+        finishHeld = true;
+        return;
+    }
     // A host that closes its window on this signal would tear the window down
     // under the toolkit's paint of it; a stop carried out by a frame is
     // therefore announced once that paint has returned.

@@ -9,12 +9,14 @@
 
 #include <QTimer>
 
+#include <memory>
+
 namespace ov {
 
 class OVWidget;
 
 // The state of one OVWidget, and the host of its GL surface.
-class OVWidgetPrivate : public SurfaceHost {
+class OVWidgetPrivate final : public SurfaceHost {
 public:
     // Makes the surface: a native window, or the widget surface.
     OVWidgetPrivate(OVWidget& owner, bool nativeWindow);
@@ -42,9 +44,27 @@ public:
     // have a framebuffer of the listener's bound, which must stay so.
     void makeContextCurrent();
 
+    // Throws ov::Exception (code 3) unless called on the widget's thread:
+    // every operation that changes state asks it first, before any change.
+    void requireOwnThread(const char* operation) const;
+
+    // The owner's destructor: every listener stopped and deleted while the
+    // whole widget exists, then the surface. From inside a call of this
+    // widget (a callback, a paint, a slot) the state and the surface stay
+    // until that call has returned.
+    void destroyOwner(std::unique_ptr<OVWidgetPrivate>& self);
+
     OVWidget& owner;
     bool contextReady = false;
     bool painting = false;
+    // Calls from the surface under way, which continue after a slot or a
+    // listener may have deleted the owner.
+    int surfaceCalls = 0;
+    // The owner is gone; the surface's calls still to come are ignored.
+    bool orphaned = false;
+    // The owner's destructor announces the stop itself, after the teardown.
+    bool holdFinished = false;
+    bool finishHeld = false;
     RenderCycle cycle;
     QTimer renderTimer;
     InputState input;

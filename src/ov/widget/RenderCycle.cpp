@@ -75,13 +75,17 @@ void RenderCycle::shutdown() {
     shutDown = true;
     // Destruction cannot report a listener's exception; every listener is
     // deleted regardless, and a stop that throws ends rendering all the same.
+    // Inside callbacks a stop would only be noted; the removal then stops the
+    // listeners itself.
     try {
-        if (rendering)
+        if (rendering && !isInCallbacks())
             stop();
     } catch (...) {
     }
-    rendering = false;
-    removeAllListeners();
+    try {
+        removeAllListeners();
+    } catch (...) {
+    }
 }
 
 std::size_t RenderCycle::listenerCount() const {

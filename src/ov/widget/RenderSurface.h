@@ -12,8 +12,9 @@ namespace ov {
 // lives in the widget tree through widget(), which owns it.
 class RenderSurface {
 public:
-    // Makes the surface's context current, if it has one yet.
-    virtual void makeContextCurrent() = 0;
+    // Makes the surface's own context current, on an offscreen surface where
+    // the window's is gone already; false when there is none to make current.
+    virtual bool makeContextCurrent() = 0;
     // Paints a frame at once, if the surface is on screen.
     virtual void paintNow() = 0;
     // Asks the toolkit for a paint at its next turn.
@@ -23,6 +24,10 @@ public:
     virtual QWidget* widget() = 0;
     virtual QSize pixelSize() const = 0;
     virtual QSize devicePixelSize() const = 0;
+    // For a host whose widget goes while the toolkit is inside a call of this
+    // surface: the surface leaves the widget tree at once and deletes itself
+    // once the toolkit has returned. The host lives until then.
+    virtual void release() = 0;
 
 protected:
     ~RenderSurface() = default;
