@@ -143,10 +143,10 @@ public:
         gl.glBindVertexArray(0);
         gl.glUseProgram(0);
         unsigned char rgba[4] = {};
-        gl.glReadPixels(area.getWidth() / 2, area.getHeight() / 2, 1, 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, rgba);
-        drawing.pixel = unsigned(rgba[0]) << 24 | unsigned(rgba[1]) << 16 |
-                        unsigned(rgba[2]) << 8 | unsigned(rgba[3]);
+        gl.glReadPixels(area.getWidth() / 2, area.getHeight() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba);
+        drawing.pixel = unsigned(rgba[0]) << 24 | unsigned(rgba[1]) << 16 | unsigned(rgba[2]) << 8 |
+                        unsigned(rgba[3]);
         while (gl.glGetError() != GL_NO_ERROR)
             ++drawing.glErrors;
         ++drawing.frames;
@@ -232,6 +232,8 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isNull()); // the slot deleted it, or it went first
         QCOMPARE(slotRuns, announced);
         QCOMPARE(framesSeen, announced ? 0 : -1);
+        // Frames may still come between a close and the deletion.
+        journal.calls.removeAll(QStringLiteral("A.render"));
         QCOMPARE(journal.take(), QStringLiteral("A.stop A.deleted"));
     }
 
@@ -312,17 +314,21 @@ private Q_SLOTS:
             // The widget surface is resized inside the toolkit's layout of
             // the window, which cannot have the window deleted under it.
             if (ovtest::nativeSurface()) {
-                QTest::addRow("%s from create", target) << "create" << window
-                                                        << "A.deleted B.deleted";
+                QTest::addRow("%s from create", target)
+                    << "create" << window << "A.deleted B.deleted";
                 QTest::addRow("%s from reshape", target) << "reshape" << window << all;
             }
+            QTest::addRow("%s from finishedRendering", target)
+                << "finishedRendering" << window << "A.deleted B.deleted";
+            QTest::addRow("%s from wheelRotates", target) << "wheelRotates" << window << all;
+            // The toolkit paints the widget surface inside the paint of its
+            // window, which cannot have that window deleted under it either.
+            if (window && !ovtest::nativeSurface())
+                continue;
             QTest::addRow("%s from render", target) << "render" << window << all;
             // B asked for the stop; A's stop is on the stack when all are
             // stopped once more.
             QTest::addRow("%s from stop", target) << "stop" << window << all;
-            QTest::addRow("%s from finishedRendering", target) << "finishedRendering" << window
-                                                               << "A.deleted B.deleted";
-            QTest::addRow("%s from wheelRotates", target) << "wheelRotates" << window << all;
         }
     }
 
@@ -441,8 +447,9 @@ private Q_SLOTS:
         });
         QVERIFY(refused);
         QCOMPARE(refused->getCode(), 3);
-        QCOMPARE(QString::fromStdString(refused->getMessage()),
-                 QStringLiteral("OVWidget::%1 must be called on the widget's thread").arg(operation));
+        QCOMPARE(
+            QString::fromStdString(refused->getMessage()),
+            QStringLiteral("OVWidget::%1 must be called on the widget's thread").arg(operation));
 
         QVERIFY(d.renderTimer.isActive());
         QCOMPARE(d.renderTimer.interval(), 250);

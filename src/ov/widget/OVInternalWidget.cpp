@@ -37,9 +37,13 @@ QSize OVInternalWidget::devicePixelSize() const {
 }
 
 void OVInternalWidget::release() {
+    // Parked in a window that is never shown: as a window of its own, it
+    // would be painted and flushed in the state that its interrupted paint
+    // left.
+    auto* parking = new QWidget;
     hide();
-    setParent(nullptr);
-    deleteLater();
+    setParent(parking);
+    parking->deleteLater();
 }
 
 void OVInternalWidget::initializeGL() {

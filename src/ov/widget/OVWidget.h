@@ -22,7 +22,12 @@ class OVWidgetPrivate;
 /// renderPeriodically() and show the widget. When the surface is first shown
 /// each listener receives create, then reshape; every painted frame calls
 /// render on each listener that has had create. stopRendering() ends it all
-/// for good. Everything runs on the GUI thread.
+/// for good.
+///
+/// Everything runs on the widget's thread (the GUI thread): every operation
+/// that changes state throws ov::Exception (code 3), changing nothing, when
+/// called from another thread; the queries are unchecked and are for the
+/// widget's thread only.
 ///
 /// The first showing of the surface throws ov::Exception (code 3) from the
 /// toolkit call that triggered it when the context is below OpenGL 4.
@@ -44,6 +49,11 @@ public:
     /// A widget with the Widget surface.
     OVWidget();
     explicit OVWidget(SurfaceKind kind);
+    /// Stops every listener that has had create (if rendering), deletes every
+    /// listener, then the surface. A running widget deleted on its own while
+    /// its window lives, and not from inside its callbacks, then leaves its
+    /// window and emits finishedRendering; one that goes with its window
+    /// emits nothing.
     ~OVWidget() override;
 
     /// Repaints the surface every `seconds`, rounded up to whole milliseconds
@@ -67,6 +77,8 @@ public:
     /// finishedRendering, and deletes every listener once.
     void deleteRenderListeners();
 
+    // The queries: for the widget's thread only, and unchecked, since
+    // listeners call them every frame.
     double getTime() const override;
     double getDeltaTime() const override;
     int getMouseX() const override;
@@ -91,7 +103,8 @@ public:
     void setReleaseInputOnFocusLoss(bool release);
 
 Q_SIGNALS:
-    /// Rendering ended through stopRendering().
+    /// Rendering ended through stopRendering(), or through the destructor of
+    /// a running widget deleted on its own. The slot may delete the window.
     void finishedRendering();
     /// The wheel turned over the surface, by this many degrees (15 a notch).
     void wheelRotates(float degrees);

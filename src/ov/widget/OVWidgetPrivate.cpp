@@ -128,9 +128,8 @@ void OVWidgetPrivate::makeContextCurrent() {
 
 void OVWidgetPrivate::requireOwnThread(const char* operation) const {
     if (QThread::currentThread() != owner.thread())
-        throw Exception(std::string("OVWidget::") + operation +
-                            " must be called on the widget's thread",
-                        3);
+        throw Exception(
+            std::string("OVWidget::") + operation + " must be called on the widget's thread", 3);
 }
 
 void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
