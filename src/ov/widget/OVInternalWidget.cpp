@@ -36,11 +36,12 @@ QSize OVInternalWidget::devicePixelSize() const {
     return size() * devicePixelRatioF();
 }
 
-void OVInternalWidget::release() {
-    // Parked in a window that is never shown: as a window of its own, it
-    // would be painted and flushed in the state that its interrupted paint
-    // left.
-    auto* parking = new QWidget;
+void OVInternalWidget::release(bool windowGoing) {
+    // Parked, hidden, in the same window: moved to another window, the
+    // toolkit would drop the context under the paint that is under way. When
+    // that window goes too, a window that is never shown takes the surface.
+    auto* parking = new QWidget(windowGoing ? nullptr : window());
+    parking->hide();
     hide();
     setParent(parking);
     parking->deleteLater();

@@ -24,7 +24,7 @@ public:
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
-    void release() override;
+    void release(bool windowGoing) override;
 
 protected:
     void initializeGL() override;

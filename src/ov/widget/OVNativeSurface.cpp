@@ -63,7 +63,7 @@ QSize OVNativeSurface::devicePixelSize() const {
     return size() * devicePixelRatio();
 }
 
-void OVNativeSurface::release() {
+void OVNativeSurface::release(bool) {
     released = true;
     container->hide();
     container->setParent(nullptr);

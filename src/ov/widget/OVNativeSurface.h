@@ -30,7 +30,7 @@ public:
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
-    void release() override;
+    void release(bool windowGoing) override;
 
 protected:
     bool event(QEvent* event) override;

@@ -142,7 +142,7 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
         // The calls under way return into this state and the surface.
         orphaned = true;
         QObject::connect(surface->widget(), &QObject::destroyed, [this] { delete this; });
-        surface->release();
+        surface->release(owner.isWindow() || ancestorGoing(owner));
         (void)self.release();
         return;
     }

@@ -26,8 +26,9 @@ public:
     virtual QSize devicePixelSize() const = 0;
     // For a host whose widget goes while the toolkit is inside a call of this
     // surface: the surface leaves the widget tree at once and deletes itself
-    // once the toolkit has returned. The host lives until then.
-    virtual void release() = 0;
+    // once the toolkit has returned. The host lives until then. windowGoing:
+    // the surface's window goes as well (or is the host itself).
+    virtual void release(bool windowGoing) = 0;
 
 protected:
     ~RenderSurface() = default;
