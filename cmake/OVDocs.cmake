@@ -19,6 +19,8 @@ set(DOXYGEN_WARN_IF_INCOMPLETE_DOC YES)
 set(DOXYGEN_WARN_NO_PARAMDOC NO)
 set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
 set(DOXYGEN_HAVE_DOT NO)
+# One comment documents a group of members (the key codes).
+set(DOXYGEN_DISTRIBUTE_GROUP_DOC YES)
 set(DOXYGEN_GENERATE_LATEX NO)
 # What the compiler sees of the toolkit's macros, not their expansion.
 set(DOXYGEN_ENABLE_PREPROCESSING YES)
