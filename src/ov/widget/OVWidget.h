@@ -43,6 +43,7 @@ public:
 
     /// A widget with the Widget surface.
     OVWidget();
+    /// A widget with the given kind of surface.
     explicit OVWidget(SurfaceKind kind);
     ~OVWidget() override;
 
