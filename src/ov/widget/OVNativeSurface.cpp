@@ -96,8 +96,8 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 
 void OVNativeSurface::paintNow() {
     // Like the widget surface, which the toolkit neither makes nor paints
-    // while it is empty.
-    if (!isExposed() || size().isEmpty())
+    // while it is empty. The container keeps this window at 1 x 1 then.
+    if (!isExposed() || container->size().isEmpty())
         return;
     if (!context) {
         // Tried once, like the widget surface: a context that fails the

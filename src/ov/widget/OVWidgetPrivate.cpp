@@ -60,7 +60,7 @@ void OVWidgetPrivate::resizeGL() {
     // context), and to nothing.
     const QSize size = surface->pixelSize();
     const QSize deviceSize = surface->devicePixelSize();
-    if (size.isEmpty() || (size == reshapedSize && deviceSize == reshapedDeviceSize))
+    if (isEmpty() || (size == reshapedSize && deviceSize == reshapedDeviceSize))
         return;
     reshapedSize = size;
     reshapedDeviceSize = deviceSize;
@@ -68,7 +68,7 @@ void OVWidgetPrivate::resizeGL() {
 }
 
 void OVWidgetPrivate::paintGL() {
-    if (!contextReady || surface->pixelSize().isEmpty())
+    if (!contextReady || isEmpty())
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
     cycle.paint();
@@ -108,6 +108,12 @@ void OVWidgetPrivate::inputFocusLost() {
 void OVWidgetPrivate::makeContextCurrent() {
     if (contextReady && !cycle.isInCallbacks())
         surface->makeContextCurrent();
+}
+
+// What the layout gave the surface: a native window is never smaller than
+// 1 x 1.
+bool OVWidgetPrivate::isEmpty() {
+    return surface->widget()->size().isEmpty();
 }
 
 // Every callback starts as a frame of the toolkit's own GL widget does: drawing

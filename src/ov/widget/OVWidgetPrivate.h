@@ -57,6 +57,7 @@ public:
 
 private:
     void emitFinished();
+    bool isEmpty();
     void prepareCallback();
     void paintFromTimer();
 };
