@@ -505,6 +505,7 @@ private Q_SLOTS:
         QEventLoop loop;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         try {
+            ovtest::ToolkitUnwinding unwinding;
             loop.exec();
         } catch (const Thrown&) {
             caught = true;
