@@ -22,7 +22,7 @@
 #include <QtTest>
 
 #include <cmath>
-#include <functional>
+#include <algorithm>
 #include <set>
 
 using ovtest::Journal;
