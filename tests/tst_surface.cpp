@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using ovtest::Journal;
