@@ -24,12 +24,26 @@ public:
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
+    double pixelRatio() const override;
+    unsigned defaultFramebuffer() const override;
+    bool isContextCurrent() const override;
+    bool isCreated() const override;
+    void requestFormat(const QSurfaceFormat& format) override;
+    QSurfaceFormat obtainedFormat() const override;
 
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // What the framebuffer object that the toolkit draws into has, since the
+    // context itself is made without samples, depth or stencil.
+    int samples = 0;
+    int depthBits = 0;
+    int stencilBits = 0;
+    bool created = false;
 };
 
 } // namespace ov

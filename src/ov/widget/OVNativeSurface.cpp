@@ -11,12 +11,7 @@ namespace ov {
 
 OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
     setSurfaceType(QWindow::OpenGLSurface);
-    // The widget surface always draws with a depth and a stencil buffer; a
-    // window asks for them, or the depth test the check enables has nothing.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(qMax(format.depthBufferSize(), 24));
-    format.setStencilBufferSize(qMax(format.stencilBufferSize(), 8));
-    setFormat(format);
+    requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
     container->installEventFilter(this);
 }
@@ -52,6 +47,36 @@ QSize OVNativeSurface::devicePixelSize() const {
     return size() * devicePixelRatio();
 }
 
+double OVNativeSurface::pixelRatio() const {
+    return devicePixelRatio();
+}
+
+unsigned OVNativeSurface::defaultFramebuffer() const {
+    return context ? context->defaultFramebufferObject() : 0;
+}
+
+bool OVNativeSurface::isContextCurrent() const {
+    return context && QOpenGLContext::currentContext() == context;
+}
+
+// The window system gives a window its pixel format when it makes it.
+bool OVNativeSurface::isCreated() const {
+    return handle() != nullptr;
+}
+
+void OVNativeSurface::requestFormat(const QSurfaceFormat& format) {
+    // The widget surface always draws with a depth and a stencil buffer; a
+    // window asks for them, or the depth test the check enables has nothing.
+    QSurfaceFormat withBuffers = format;
+    withBuffers.setDepthBufferSize(qMax(format.depthBufferSize(), 24));
+    withBuffers.setStencilBufferSize(qMax(format.stencilBufferSize(), 8));
+    setFormat(withBuffers);
+}
+
+QSurfaceFormat OVNativeSurface::obtainedFormat() const {
+    return context ? context->format() : requestedFormat();
+}
+
 bool OVNativeSurface::event(QEvent* event) {
     if (event->type() == QEvent::UpdateRequest) {
         paintNow();
@@ -70,7 +95,9 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 }
 
 void OVNativeSurface::paintNow() {
-    if (!isExposed())
+    // Like the widget surface, which the toolkit neither makes nor paints
+    // while it is empty. The container keeps this window at 1 x 1 then.
+    if (!isExposed() || container->size().isEmpty())
         return;
     if (!context) {
         // Tried once, like the widget surface: a context that fails the

@@ -29,6 +29,12 @@ public:
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
+    double pixelRatio() const override;
+    unsigned defaultFramebuffer() const override;
+    bool isContextCurrent() const override;
+    bool isCreated() const override;
+    void requestFormat(const QSurfaceFormat& format) override;
+    QSurfaceFormat obtainedFormat() const override;
 
 protected:
     bool event(QEvent* event) override;

@@ -9,6 +9,8 @@
 
 #include <QScopedValueRollback>
 
+#include <exception>
+
 namespace ov {
 
 namespace {
@@ -30,7 +32,8 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     // one costs no more CPU.
     renderTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&renderTimer, &QTimer::timeout, surface->widget(),
-                     [this] { surface->paintNow(); });
+                     [this] { paintFromTimer(); });
+    cycle.setBeforeCallback([this] { prepareCallback(); });
 }
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
@@ -44,18 +47,28 @@ const OVWidgetPrivate& OVWidgetPrivate::of(const OVWidget& widget) {
 void OVWidgetPrivate::initializeGL() {
     // A context that the toolkit recreates is checked again.
     contextReady = false;
+    ++contextGeneration;
     prepareGLContext();
     contextReady = true;
     surface->widget()->setFocus();
 }
 
 void OVWidgetPrivate::resizeGL() {
-    if (contextReady)
-        cycle.resize();
+    if (!contextReady)
+        return;
+    // The toolkit also resizes to the same size (a tab shown again, a new
+    // context), and to nothing.
+    const QSize size = surface->pixelSize();
+    const QSize deviceSize = surface->devicePixelSize();
+    if (isEmpty() || (size == reshapedSize && deviceSize == reshapedDeviceSize))
+        return;
+    reshapedSize = size;
+    reshapedDeviceSize = deviceSize;
+    cycle.resize();
 }
 
 void OVWidgetPrivate::paintGL() {
-    if (!contextReady)
+    if (!contextReady || isEmpty())
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
     cycle.paint();
@@ -95,6 +108,34 @@ void OVWidgetPrivate::inputFocusLost() {
 void OVWidgetPrivate::makeContextCurrent() {
     if (contextReady && !cycle.isInCallbacks())
         surface->makeContextCurrent();
+}
+
+// What the layout gave the surface: a native window is never smaller than
+// 1 x 1.
+bool OVWidgetPrivate::isEmpty() {
+    return surface->widget()->size().isEmpty();
+}
+
+// Every callback starts as a frame of the toolkit's own GL widget does: drawing
+// to the surface, over all of it.
+void OVWidgetPrivate::prepareCallback() {
+    if (!contextReady || !surface->isContextCurrent())
+        return;
+    const QSize deviceSize = surface->devicePixelSize();
+    drawToSurface(surface->defaultFramebuffer(), deviceSize.width(), deviceSize.height());
+}
+
+void OVWidgetPrivate::paintFromTimer() {
+    try {
+        surface->paintNow();
+    } catch (...) {
+        // One that left through the timer's own event would keep the toolkit
+        // from ever firing that timer again; it leaves the event loop from a
+        // posted call instead, and the frames go on.
+        QMetaObject::invokeMethod(
+            &owner, [failure = std::current_exception()] { std::rethrow_exception(failure); },
+            Qt::QueuedConnection);
+    }
 }
 
 void OVWidgetPrivate::emitFinished() {

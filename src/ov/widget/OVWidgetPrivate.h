@@ -7,6 +7,7 @@
 #include "RenderSurface.h"
 #include "SurfaceHost.h"
 
+#include <QSize>
 #include <QTimer>
 
 namespace ov {
@@ -45,6 +46,9 @@ public:
     OVWidget& owner;
     bool contextReady = false;
     bool painting = false;
+    unsigned long contextGeneration = 0; // one more for every context the surface gets
+    QSize reshapedSize;                  // and in device pixels: what listeners were last told
+    QSize reshapedDeviceSize;
     RenderCycle cycle;
     QTimer renderTimer;
     InputState input;
@@ -53,6 +57,9 @@ public:
 
 private:
     void emitFinished();
+    bool isEmpty();
+    void prepareCallback();
+    void paintFromTimer();
 };
 
 } // namespace ov

@@ -4,6 +4,7 @@
 #include <Qt>
 
 class QSize;
+class QSurfaceFormat;
 class QWidget;
 
 namespace ov {
@@ -23,6 +24,17 @@ public:
     virtual QWidget* widget() = 0;
     virtual QSize pixelSize() const = 0;
     virtual QSize devicePixelSize() const = 0;
+    virtual double pixelRatio() const = 0;
+    // The framebuffer object that draws to the surface.
+    virtual unsigned defaultFramebuffer() const = 0;
+    virtual bool isContextCurrent() const = 0;
+
+    // The format takes effect only while the surface does not exist yet: the
+    // window system picks its pixel format when it is made.
+    virtual bool isCreated() const = 0;
+    virtual void requestFormat(const QSurfaceFormat& format) = 0;
+    // The requested format until the context exists, then what it got.
+    virtual QSurfaceFormat obtainedFormat() const = 0;
 
 protected:
     ~RenderSurface() = default;
