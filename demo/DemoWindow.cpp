@@ -23,7 +23,7 @@ DemoWindow::DemoWindow(const DemoOptions& options)
     settings.traceEvery = options.trace;
     settings.screenshotPath = options.screenshot;
     settings.camera = options.camera;
-    listener = new SceneListener(*surface, settings);
+    listener = new SceneListener(settings);
     surface->addRenderListener(*listener);
     connect(surface, &ov::OVWidget::wheelRotates, this,
             [this](float degrees) { listener->addWheel(degrees); });

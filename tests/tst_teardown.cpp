@@ -405,7 +405,7 @@ private Q_SLOTS:
         for (const char* name :
              {"renderPeriodically", "stopRenderPeriodically", "addRenderListener",
               "deleteRenderListener", "deleteRenderListeners", "stopRendering", "setMousePointer",
-              "setShowCursor", "setReleaseInputOnFocusLoss"})
+              "setShowCursor", "setReleaseInputOnFocusLoss", "setFormat"})
             QTest::addRow("%s", name) << name;
     }
 
@@ -442,6 +442,8 @@ private Q_SLOTS:
                 widget.setMousePointer(5, 5);
             else if (operation == QLatin1String("setShowCursor"))
                 widget.setShowCursor(false);
+            else if (operation == QLatin1String("setFormat"))
+                widget.setFormat(QSurfaceFormat());
             else
                 widget.setReleaseInputOnFocusLoss(true);
         });

@@ -1,15 +1,14 @@
 #include "OVInternalWidget.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 namespace ov {
 
 OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {}
 
-bool OVInternalWidget::makeContextCurrent() {
+void OVInternalWidget::makeContextCurrent() {
     makeCurrent();
-    // Without a context of its own yet (or any more), nothing was made current.
-    return context() && QOpenGLContext::currentContext() == context();
 }
 
 void OVInternalWidget::paintNow() {
@@ -36,6 +35,38 @@ QSize OVInternalWidget::devicePixelSize() const {
     return size() * devicePixelRatioF();
 }
 
+double OVInternalWidget::pixelRatio() const {
+    return devicePixelRatioF();
+}
+
+unsigned OVInternalWidget::defaultFramebuffer() const {
+    return defaultFramebufferObject();
+}
+
+bool OVInternalWidget::isContextCurrent() const {
+    return context() && QOpenGLContext::currentContext() == context();
+}
+
+// From the first context on: a context the toolkit makes anew after a move
+// to another window takes the same format.
+bool OVInternalWidget::isCreated() const {
+    return created;
+}
+
+void OVInternalWidget::requestFormat(const QSurfaceFormat& format) {
+    setFormat(format);
+}
+
+QSurfaceFormat OVInternalWidget::obtainedFormat() const {
+    if (!context())
+        return format();
+    QSurfaceFormat got = context()->format();
+    got.setSamples(samples);
+    got.setDepthBufferSize(depthBits);
+    got.setStencilBufferSize(stencilBits);
+    return got;
+}
+
 void OVInternalWidget::release(bool windowGoing) {
     // Parked, hidden, in the same window: moved to another window, the
     // toolkit would drop the context under the paint that is under way. When
@@ -48,6 +79,7 @@ void OVInternalWidget::release(bool windowGoing) {
 }
 
 void OVInternalWidget::initializeGL() {
+    created = true;
     makeCurrent();
     host.initializeGL();
     // Pointer moves are reported without a button held.
@@ -55,6 +87,14 @@ void OVInternalWidget::initializeGL() {
 }
 
 void OVInternalWidget::resizeGL(int, int) {
+    // The toolkit has just made the framebuffer object anew.
+    QOpenGLFunctions* gl = context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    gl->glGetIntegerv(GL_SAMPLES, &samples);
+    gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
     host.resizeGL();
 }
 

@@ -12,12 +12,7 @@ namespace ov {
 
 OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
     setSurfaceType(QWindow::OpenGLSurface);
-    // The widget surface always draws with a depth and a stencil buffer; a
-    // window asks for them, or the depth test the check enables has nothing.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(qMax(format.depthBufferSize(), 24));
-    format.setStencilBufferSize(qMax(format.stencilBufferSize(), 8));
-    setFormat(format);
+    requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
     container->installEventFilter(this);
 }
@@ -27,11 +22,9 @@ OVNativeSurface::~OVNativeSurface() {
         context->doneCurrent();
 }
 
-bool OVNativeSurface::makeContextCurrent() {
-    if (!context)
-        return false;
-    if (context->makeCurrent(this))
-        return true;
+void OVNativeSurface::makeContextCurrent() {
+    if (!context || context->makeCurrent(this))
+        return;
     // A top-level window that is being torn down has destroyed this window's
     // surface first; the context, which holds the listeners' objects, lives on.
     if (!offscreen) {
@@ -39,7 +32,8 @@ bool OVNativeSurface::makeContextCurrent() {
         offscreen->setFormat(context->format());
         offscreen->create();
     }
-    return offscreen->isValid() && context->makeCurrent(offscreen);
+    if (offscreen->isValid())
+        context->makeCurrent(offscreen);
 }
 
 void OVNativeSurface::requestPaint() {
@@ -61,6 +55,36 @@ QSize OVNativeSurface::pixelSize() const {
 
 QSize OVNativeSurface::devicePixelSize() const {
     return size() * devicePixelRatio();
+}
+
+double OVNativeSurface::pixelRatio() const {
+    return devicePixelRatio();
+}
+
+unsigned OVNativeSurface::defaultFramebuffer() const {
+    return context ? context->defaultFramebufferObject() : 0;
+}
+
+bool OVNativeSurface::isContextCurrent() const {
+    return context && QOpenGLContext::currentContext() == context;
+}
+
+// The window system gives a window its pixel format when it makes it.
+bool OVNativeSurface::isCreated() const {
+    return handle() != nullptr;
+}
+
+void OVNativeSurface::requestFormat(const QSurfaceFormat& format) {
+    // The widget surface always draws with a depth and a stencil buffer; a
+    // window asks for them, or the depth test the check enables has nothing.
+    QSurfaceFormat withBuffers = format;
+    withBuffers.setDepthBufferSize(qMax(format.depthBufferSize(), 24));
+    withBuffers.setStencilBufferSize(qMax(format.stencilBufferSize(), 8));
+    setFormat(withBuffers);
+}
+
+QSurfaceFormat OVNativeSurface::obtainedFormat() const {
+    return context ? context->format() : requestedFormat();
 }
 
 void OVNativeSurface::release(bool) {
@@ -88,7 +112,9 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 }
 
 void OVNativeSurface::paintNow() {
-    if (!isExposed())
+    // Like the widget surface, which the toolkit neither makes nor paints
+    // while it is empty. The container keeps this window at 1 x 1 then.
+    if (!isExposed() || container->size().isEmpty())
         return;
     if (!context) {
         // Tried once, like the widget surface: a context that fails the

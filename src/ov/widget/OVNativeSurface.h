@@ -22,7 +22,7 @@ public:
     explicit OVNativeSurface(SurfaceHost& host);
     ~OVNativeSurface() override;
 
-    bool makeContextCurrent() override;
+    void makeContextCurrent() override;
     void paintNow() override;
     void requestPaint() override;
     void setCursorShape(Qt::CursorShape shape) override;
@@ -30,6 +30,12 @@ public:
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
+    double pixelRatio() const override;
+    unsigned defaultFramebuffer() const override;
+    bool isContextCurrent() const override;
+    bool isCreated() const override;
+    void requestFormat(const QSurfaceFormat& format) override;
+    QSurfaceFormat obtainedFormat() const override;
     void release(bool windowGoing) override;
 
 protected:

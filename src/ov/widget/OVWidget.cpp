@@ -115,6 +115,43 @@ void OVWidget::setShowCursor(bool show) {
         d->surface->setCursorShape(shape);
 }
 
+int OVWidget::getFramebufferWidth() const {
+    return d->surface->devicePixelSize().width();
+}
+
+int OVWidget::getFramebufferHeight() const {
+    return d->surface->devicePixelSize().height();
+}
+
+double OVWidget::getDevicePixelRatio() const {
+    return d->surface->pixelRatio();
+}
+
+unsigned OVWidget::getDefaultFramebuffer() const {
+    return d->surface->defaultFramebuffer();
+}
+
+unsigned long OVWidget::getContextGeneration() const {
+    return d->contextGeneration;
+}
+
+void OVWidget::setFormat(const QSurfaceFormat& format) {
+    d->requireOwnThread("setFormat");
+    // The window system has picked the pixel format by then.
+    if (d->surface->isCreated())
+        throw Exception("OVWidget::setFormat: the surface format is fixed once the surface exists",
+                        3);
+    d->surface->requestFormat(format);
+}
+
+QSurfaceFormat OVWidget::format() const {
+    return d->surface->obtainedFormat();
+}
+
+QSize OVWidget::sizeHint() const {
+    return QSize(640, 480);
+}
+
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
     d->requireOwnThread("setReleaseInputOnFocusLoss");
     d->input.setReleaseOnFocusLoss(release);

@@ -8,6 +8,7 @@
 #include <ov/render/OVRenderArea.h>
 #include <ov/render/OVRenderListener.h>
 
+#include <QSurfaceFormat>
 #include <QWidget>
 
 #include <memory>
@@ -48,6 +49,7 @@ public:
 
     /// A widget with the Widget surface.
     OVWidget();
+    /// A widget with the given kind of surface.
     explicit OVWidget(SurfaceKind kind);
     /// Stops every listener that has had create (if rendering), deletes every
     /// listener, then the surface. A running widget deleted on its own while
@@ -95,6 +97,25 @@ public:
     void stopRendering() override;
     void setMousePointer(int x, int y) override;
     void setShowCursor(bool show) override;
+    int getFramebufferWidth() const override;
+    int getFramebufferHeight() const override;
+    double getDevicePixelRatio() const override;
+    unsigned getDefaultFramebuffer() const override;
+    unsigned long getContextGeneration() const override;
+
+    /// The format of the surface and its GL context (version, profile, depth,
+    /// stencil, samples, sRGB, swap interval), used when the surface is first
+    /// made, on the first showing; the default is the toolkit's default
+    /// format. The native window has at least a 24-bit depth and an 8-bit
+    /// stencil buffer, as the widget surface always has. Throws ov::Exception
+    /// (code 3) once the surface exists.
+    void setFormat(const QSurfaceFormat& format);
+    /// The requested format until the surface has a context, then what the
+    /// context and the surface actually got.
+    QSurfaceFormat format() const;
+
+    /// 640 x 480, so that a dock or a splitter gives the surface room.
+    QSize sizeHint() const override;
 
     /// Whether held keys and mouse buttons are let go when the surface loses
     /// the keyboard focus. Off by default: they then stay held, and a key

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include <exception>
+
 namespace ov {
 
 namespace {
@@ -43,7 +45,8 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     // one costs no more CPU.
     renderTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&renderTimer, &QTimer::timeout, surface->widget(),
-                     [this] { surface->paintNow(); });
+                     [this] { paintFromTimer(); });
+    cycle.setBeforeCallback([this] { prepareCallback(); });
 }
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
@@ -59,6 +62,7 @@ void OVWidgetPrivate::initializeGL() {
         return;
     // A context that the toolkit recreates is checked again.
     contextReady = false;
+    ++contextGeneration;
     prepareGLContext();
     contextReady = true;
     surface->widget()->setFocus();
@@ -67,12 +71,20 @@ void OVWidgetPrivate::initializeGL() {
 void OVWidgetPrivate::resizeGL() {
     if (!contextReady)
         return;
+    // The toolkit also resizes to the same size (a tab shown again, a new
+    // context), and to nothing.
+    const QSize size = surface->pixelSize();
+    const QSize deviceSize = surface->devicePixelSize();
+    if (isEmpty() || (size == reshapedSize && deviceSize == reshapedDeviceSize))
+        return;
+    reshapedSize = size;
+    reshapedDeviceSize = deviceSize;
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
     cycle.resize();
 }
 
 void OVWidgetPrivate::paintGL() {
-    if (!contextReady)
+    if (!contextReady || isEmpty())
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
@@ -118,8 +130,11 @@ void OVWidgetPrivate::inputFocusLost() {
 void OVWidgetPrivate::makeContextCurrent() {
     if (cycle.isInCallbacks())
         return;
-    if (contextReady && surface->makeContextCurrent())
-        return;
+    if (contextReady) {
+        surface->makeContextCurrent();
+        if (surface->isContextCurrent())
+            return;
+    }
     // Listeners free their objects by name, which in another widget's context
     // would free that widget's objects.
     if (QOpenGLContext* current = QOpenGLContext::currentContext())
@@ -156,6 +171,34 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
         if (owner.parentWidget())
             owner.setParent(nullptr);
         Q_EMIT owner.finishedRendering();
+    }
+}
+
+// What the layout gave the surface: a native window is never smaller than
+// 1 x 1.
+bool OVWidgetPrivate::isEmpty() {
+    return surface->widget()->size().isEmpty();
+}
+
+// Every callback starts as a frame of the toolkit's own GL widget does: drawing
+// to the surface, over all of it.
+void OVWidgetPrivate::prepareCallback() {
+    if (!contextReady || !surface->isContextCurrent())
+        return;
+    const QSize deviceSize = surface->devicePixelSize();
+    drawToSurface(surface->defaultFramebuffer(), deviceSize.width(), deviceSize.height());
+}
+
+void OVWidgetPrivate::paintFromTimer() {
+    try {
+        surface->paintNow();
+    } catch (...) {
+        // One that left through the timer's own event would keep the toolkit
+        // from ever firing that timer again; it leaves the event loop from a
+        // posted call instead, and the frames go on.
+        QMetaObject::invokeMethod(
+            &owner, [failure = std::current_exception()] { std::rethrow_exception(failure); },
+            Qt::QueuedConnection);
     }
 }
 

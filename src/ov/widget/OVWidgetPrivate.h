@@ -7,6 +7,7 @@
 #include "RenderSurface.h"
 #include "SurfaceHost.h"
 
+#include <QSize>
 #include <QTimer>
 
 #include <memory>
@@ -65,6 +66,9 @@ public:
     // The owner's destructor announces the stop itself, after the teardown.
     bool holdFinished = false;
     bool finishHeld = false;
+    unsigned long contextGeneration = 0; // one more for every context the surface gets
+    QSize reshapedSize;                  // and in device pixels: what listeners were last told
+    QSize reshapedDeviceSize;
     RenderCycle cycle;
     QTimer renderTimer;
     InputState input;
@@ -73,6 +77,9 @@ public:
 
 private:
     void emitFinished();
+    bool isEmpty();
+    void prepareCallback();
+    void paintFromTimer();
 };
 
 } // namespace ov
