@@ -243,6 +243,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("teardown");
         QTest::addRow("window deleted") << "delete window";
         QTest::addRow("window closed, deleted on close") << "close";
+        QTest::addRow("window closed while rendering") << "close rendering";
         QTest::addRow("window hidden, then deleted") << "hide";
         QTest::addRow("widget deleted") << "delete widget";
         QTest::addRow("listeners deleted") << "delete listeners";
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QFETCH(QString, teardown);
         Drawing first, second;
         auto* top = new QWidget;
-        top->setAttribute(Qt::WA_DeleteOnClose, teardown == QLatin1String("close"));
+        top->setAttribute(Qt::WA_DeleteOnClose, teardown.startsWith(QLatin1String("close")));
         Window one(top, 900, 700);
         Window two(new QWidget, 1150, 700);
         one.widget->addRenderListener(*new Drawer(first));
@@ -268,13 +269,15 @@ private Q_SLOTS:
         QCOMPARE(first.buffer, second.buffer);
 
         // The second window draws last, so its context is the current one.
-        one.widget->stopRenderPeriodically();
-        const int frames = second.frames;
-        QTRY_VERIFY(second.frames > frames + 2);
+        if (teardown != QLatin1String("close rendering")) {
+            one.widget->stopRenderPeriodically();
+            const int frames = second.frames;
+            QTRY_VERIFY(second.frames > frames + 2);
+        }
 
         if (teardown == QLatin1String("delete window")) {
             delete top;
-        } else if (teardown == QLatin1String("close")) {
+        } else if (teardown.startsWith(QLatin1String("close"))) {
             top->close();
         } else if (teardown == QLatin1String("hide")) {
             top->hide();
