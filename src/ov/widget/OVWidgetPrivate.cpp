@@ -7,6 +7,7 @@
 
 #include <ov/widget/OVWidget.h>
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace ov {
@@ -58,6 +59,9 @@ void OVWidgetPrivate::paintGL() {
     if (!contextReady)
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
+    // Sticky releases wait for the end of a frame's callbacks.
+    input.frameStarted();
+    const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
     cycle.paint();
 }
 
@@ -98,6 +102,7 @@ void OVWidgetPrivate::makeContextCurrent() {
 }
 
 void OVWidgetPrivate::emitFinished() {
+    input.framesEnded();
     // A host that closes its window on this signal would tear the window down
     // under the toolkit's paint of it; a stop carried out by a frame is
     // therefore announced once that paint has returned.
