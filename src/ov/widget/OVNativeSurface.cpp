@@ -19,13 +19,13 @@ OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
     setFormat(format);
     container = QWidget::createWindowContainer(this);
     container->installEventFilter(this);
-    // After the container's own handler, which takes the focus from every
-    // widget when this window gets the keyboard: the container stays the
-    // focus widget, so the window gives the keyboard back to the surface
-    // when it is activated again.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-        if (focus == this)
-            container->setFocus(Qt::OtherFocusReason);
+        // The keyboard left for another window: the container becomes the
+        // focus widget of this one, which hands it back to the surface when
+        // it is activated again.
+        if (hadKeyboard && !container->isActiveWindow())
+            container->setFocus(Qt::ActiveWindowFocusReason);
+        hadKeyboard = focus == this;
     });
 }
 
@@ -41,6 +41,13 @@ void OVNativeSurface::makeContextCurrent() {
 
 void OVNativeSurface::requestPaint() {
     requestUpdate();
+}
+
+void OVNativeSurface::takeKeyboardFocus() {
+    // Not through the container: given the focus while this window has the
+    // keyboard, it passes the keyboard on to the top-level.
+    if (QGuiApplication::focusWindow() != this)
+        requestActivate();
 }
 
 void OVNativeSurface::setCursorShape(Qt::CursorShape shape) {
@@ -117,12 +124,6 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
             host.inputKeyRelease(*static_cast<QKeyEvent*>(event));
             return true;
-        case QEvent::FocusIn:
-            // The container hands the focus on to the next widget when this
-            // window has the keyboard already; a click must not take it away.
-            if (QGuiApplication::focusWindow() == this)
-                return true;
-            break;
         case QEvent::FocusOut:
             // Unless the keyboard went into this window.
             if (QGuiApplication::focusWindow() != this)

@@ -76,7 +76,7 @@ void OVWidgetPrivate::inputKeyRelease(const QKeyEvent& event) {
 void OVWidgetPrivate::inputMousePress(const QMouseEvent& event, int surfaceHeight) {
     // A click makes the surface the keyboard's target, as the focus policy
     // of a GL child does not.
-    surface->widget()->setFocus();
+    surface->takeKeyboardFocus();
     input.mousePress(event, surfaceHeight);
 }
 
