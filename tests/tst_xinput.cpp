@@ -326,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(edit->text() == QLatin1String("e") && other.text() == QLatin1String("g"));
     }
 
-    // Twenty taps, well apart, at 60 frames a second.
+    // Twenty taps, nine frames apart, at 60 frames a second.
     void taps_data() {
         QTest::addColumn<bool>("sticky");
         QTest::addColumn<bool>("button");
@@ -359,7 +359,7 @@ private Q_SLOTS:
             else
                 commands << QStringLiteral("keyup") << QStringLiteral("--delay")
                          << QStringLiteral("0") << QStringLiteral("x");
-            commands << QStringLiteral("sleep") << QStringLiteral("0.08");
+            commands << QStringLiteral("sleep") << QStringLiteral("0.15");
         }
         const std::vector<bool>& frames = button ? recorder->buttonFrames : recorder->keyFrames;
         const std::size_t from = frames.size();
