@@ -24,6 +24,7 @@ public:
     void makeContextCurrent() override;
     void paintNow() override;
     void requestPaint() override;
+    void takeKeyboardFocus() override;
     void setCursorShape(Qt::CursorShape shape) override;
     // The container, which owns this window.
     QWidget* widget() override;
@@ -51,6 +52,7 @@ private:
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
     bool sized = false;
+    bool hadKeyboard = false;
 };
 
 } // namespace ov

@@ -47,6 +47,7 @@ void OVWidget::deleteRenderListener(OVRenderListener& listener) {
 
 void OVWidget::deleteRenderListeners() {
     d->makeContextCurrent();
+    d->input.framesEnded();
     d->cycle.removeAllListeners();
 }
 
@@ -148,6 +149,10 @@ QSize OVWidget::sizeHint() const {
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
     d->input.setReleaseOnFocusLoss(release);
+}
+
+void OVWidget::setStickyInput(bool sticky) {
+    d->input.setSticky(sticky);
 }
 
 } // namespace ov

@@ -7,6 +7,7 @@
 
 #include <ov/widget/OVWidget.h>
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <exception>
@@ -71,6 +72,9 @@ void OVWidgetPrivate::paintGL() {
     if (!contextReady || isEmpty())
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
+    // Sticky releases wait for the end of a frame's callbacks.
+    input.frameStarted();
+    const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
     cycle.paint();
 }
 
@@ -85,7 +89,7 @@ void OVWidgetPrivate::inputKeyRelease(const QKeyEvent& event) {
 void OVWidgetPrivate::inputMousePress(const QMouseEvent& event, int surfaceHeight) {
     // A click makes the surface the keyboard's target, as the focus policy
     // of a GL child does not.
-    surface->widget()->setFocus();
+    surface->takeKeyboardFocus();
     input.mousePress(event, surfaceHeight);
 }
 
@@ -139,6 +143,7 @@ void OVWidgetPrivate::paintFromTimer() {
 }
 
 void OVWidgetPrivate::emitFinished() {
+    input.framesEnded();
     // A host that closes its window on this signal would tear the window down
     // under the toolkit's paint of it; a stop carried out by a frame is
     // therefore announced once that paint has returned.
