@@ -25,6 +25,8 @@ DemoWindow::DemoWindow(const DemoOptions& options)
     settings.camera = options.camera;
     listener = new SceneListener(settings);
     surface->addRenderListener(*listener);
+    // The listener polls once a frame: a quick Escape tap must still stop it.
+    surface->setStickyInput(true);
     connect(surface, &ov::OVWidget::wheelRotates, this,
             [this](float degrees) { listener->addWheel(degrees); });
     connect(surface, &ov::OVWidget::finishedRendering, this, &DemoWindow::finished);

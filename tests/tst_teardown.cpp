@@ -408,7 +408,7 @@ private Q_SLOTS:
         for (const char* name :
              {"renderPeriodically", "stopRenderPeriodically", "addRenderListener",
               "deleteRenderListener", "deleteRenderListeners", "stopRendering", "setMousePointer",
-              "setShowCursor", "setReleaseInputOnFocusLoss", "setFormat"})
+              "setShowCursor", "setReleaseInputOnFocusLoss", "setStickyInput", "setFormat"})
             QTest::addRow("%s", name) << name;
     }
 
@@ -445,6 +445,8 @@ private Q_SLOTS:
                 widget.setMousePointer(5, 5);
             else if (operation == QLatin1String("setShowCursor"))
                 widget.setShowCursor(false);
+            else if (operation == QLatin1String("setStickyInput"))
+                widget.setStickyInput(true);
             else if (operation == QLatin1String("setFormat"))
                 widget.setFormat(QSurfaceFormat());
             else

@@ -19,6 +19,10 @@ void OVInternalWidget::requestPaint() {
     update();
 }
 
+void OVInternalWidget::takeKeyboardFocus() {
+    setFocus();
+}
+
 // A child widget with no cursor of its own shows its parent's, which the
 // owner sets.
 void OVInternalWidget::setCursorShape(Qt::CursorShape) {}

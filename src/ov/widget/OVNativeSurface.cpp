@@ -15,6 +15,14 @@ OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
     requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
     container->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        // The keyboard left for another window: the container becomes the
+        // focus widget of this one, which hands it back to the surface when
+        // it is activated again.
+        if (hadKeyboard && !container->isActiveWindow())
+            container->setFocus(Qt::ActiveWindowFocusReason);
+        hadKeyboard = focus == this;
+    });
 }
 
 OVNativeSurface::~OVNativeSurface() {
@@ -38,6 +46,13 @@ void OVNativeSurface::makeContextCurrent() {
 
 void OVNativeSurface::requestPaint() {
     requestUpdate();
+}
+
+void OVNativeSurface::takeKeyboardFocus() {
+    // Not through the container: given the focus while this window has the
+    // keyboard, it passes the keyboard on to the top-level.
+    if (QGuiApplication::focusWindow() != this)
+        requestActivate();
 }
 
 void OVNativeSurface::setCursorShape(Qt::CursorShape shape) {

@@ -25,6 +25,7 @@ public:
     void makeContextCurrent() override;
     void paintNow() override;
     void requestPaint() override;
+    void takeKeyboardFocus() override;
     void setCursorShape(Qt::CursorShape shape) override;
     // The container, which owns this window.
     QWidget* widget() override;
@@ -56,6 +57,7 @@ private:
     QOffscreenSurface* offscreen = nullptr;
     bool sized = false;
     bool released = false;
+    bool hadKeyboard = false;
 };
 
 } // namespace ov

@@ -48,6 +48,7 @@ void OVWidget::deleteRenderListener(OVRenderListener& listener) {
 void OVWidget::deleteRenderListeners() {
     d->requireOwnThread("deleteRenderListeners");
     d->makeContextCurrent();
+    d->input.framesEnded();
     d->cycle.removeAllListeners();
 }
 
@@ -155,6 +156,11 @@ QSize OVWidget::sizeHint() const {
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
     d->requireOwnThread("setReleaseInputOnFocusLoss");
     d->input.setReleaseOnFocusLoss(release);
+}
+
+void OVWidget::setStickyInput(bool sticky) {
+    d->requireOwnThread("setStickyInput");
+    d->input.setSticky(sticky);
 }
 
 } // namespace ov

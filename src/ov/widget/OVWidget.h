@@ -122,6 +122,17 @@ public:
     /// released while another window has the focus is reported as held until
     /// it is pressed and released again.
     void setReleaseInputOnFocusLoss(bool release);
+    /// Whether a key or mouse button tapped between two frames is seen by
+    /// the next one. Off by default: polling then sees only what is held
+    /// when a frame starts, and a tap shorter than a frame may be missed.
+    /// When on, a key or button pressed after the start of the last frame and
+    /// released before the next frame starts stays held until the callbacks
+    /// of that next frame have returned, and is released then. Everything
+    /// else is as without it: auto-repeat is ignored, and the release of a
+    /// key or button that a frame has seen held takes effect at once. A
+    /// release waits only while rendering is on; switching this off, or the
+    /// end of rendering, releases what waits at once.
+    void setStickyInput(bool sticky);
 
 Q_SIGNALS:
     /// Rendering ended through stopRendering(), or through the destructor of

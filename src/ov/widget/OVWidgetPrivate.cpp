@@ -7,6 +7,7 @@
 
 #include <ov/widget/OVWidget.h>
 
+#include <QScopeGuard>
 #include <QOpenGLContext>
 #include <QScopedValueRollback>
 #include <QThread>
@@ -87,6 +88,9 @@ void OVWidgetPrivate::paintGL() {
     if (!contextReady || isEmpty())
         return;
     QScopedValueRollback<bool> inPaint(painting, true);
+    // Sticky releases wait for the end of a frame's callbacks.
+    input.frameStarted();
+    const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
     cycle.paint();
 }
@@ -104,7 +108,7 @@ void OVWidgetPrivate::inputMousePress(const QMouseEvent& event, int surfaceHeigh
         return;
     // A click makes the surface the keyboard's target, as the focus policy
     // of a GL child does not.
-    surface->widget()->setFocus();
+    surface->takeKeyboardFocus();
     input.mousePress(event, surfaceHeight);
 }
 
@@ -203,6 +207,7 @@ void OVWidgetPrivate::paintFromTimer() {
 }
 
 void OVWidgetPrivate::emitFinished() {
+    input.framesEnded();
     if (holdFinished) {
         finishHeld = true;
         return;

@@ -20,6 +20,8 @@ public:
     virtual void paintNow() = 0;
     // Asks the toolkit for a paint at its next turn.
     virtual void requestPaint() = 0;
+    // Gives the surface the keyboard, and leaves it there if it has it.
+    virtual void takeKeyboardFocus() = 0;
     virtual void setCursorShape(Qt::CursorShape shape) = 0;
     // What goes into the widget's layout, and holds the keyboard focus.
     virtual QWidget* widget() = 0;
