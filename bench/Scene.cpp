@@ -127,8 +127,9 @@ void Scene::reshape(int w, int h) {
     height = h > 0 ? h : 1;
 }
 
-void Scene::render() {
+void Scene::render(unsigned framebuffer) {
     ++frame;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

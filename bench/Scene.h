@@ -18,8 +18,10 @@ public:
 
     // With the surface's context current; loads GL entry points.
     void create();
+    // In device pixels.
     void reshape(int width, int height);
-    void render();
+    // Into the framebuffer object that draws to the surface.
+    void render(unsigned framebuffer);
     void destroy();
 
     static int triangleCount();

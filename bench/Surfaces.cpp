@@ -184,11 +184,11 @@ public:
     SceneListener(Scene& scene, FrameRecorder& recorder) : scene(scene), recorder(recorder) {}
     void create(ov::OVRenderArea&) override { scene.create(); }
     void reshape(ov::OVRenderArea& area) override {
-        scene.reshape(area.getWidth(), area.getHeight());
+        scene.reshape(area.getFramebufferWidth(), area.getFramebufferHeight());
     }
-    void render(ov::OVRenderArea&) override {
+    void render(ov::OVRenderArea& area) override {
         recorder.frame();
-        scene.render();
+        scene.render(area.getDefaultFramebuffer());
     }
     void stop(ov::OVRenderArea&) override {}
 
@@ -223,10 +223,13 @@ public:
 
 protected:
     void initializeGL() override { scene.create(); }
-    void resizeGL(int w, int h) override { scene.reshape(w, h); }
+    void resizeGL(int w, int h) override {
+        scene.reshape(static_cast<int>(std::lround(w * devicePixelRatioF())),
+                      static_cast<int>(std::lround(h * devicePixelRatioF())));
+    }
     void paintGL() override {
         recorder.frame();
-        scene.render();
+        scene.render(defaultFramebufferObject());
     }
 
 private:
@@ -279,8 +282,9 @@ void serveGlfw(const RunOptions& options) {
     FrameRecorder recorder(options, [] {});
     // Paced like a hand-written loop: sleep in the event wait until the next
     // deadline, at the interval renderPeriodically() would use.
-    const double interval =
-        options.intervalSeconds > 0.0f ? intervalMilliseconds(options.intervalSeconds) / 1000.0 : 0.0;
+    const double interval = options.intervalSeconds > 0.0f
+                                ? intervalMilliseconds(options.intervalSeconds) / 1000.0
+                                : 0.0;
     double deadline = glfwGetTime();
     for (double seconds; (seconds = nextCommand()) >= 0;) {
         recorder.begin(seconds);
@@ -294,7 +298,7 @@ void serveGlfw(const RunOptions& options) {
                     deadline = glfwGetTime();
             }
             recorder.frame();
-            scene.render();
+            scene.render(0);
             glfwSwapBuffers(window);
             glfwPollEvents();
         }

@@ -23,8 +23,10 @@ DemoWindow::DemoWindow(const DemoOptions& options)
     settings.traceEvery = options.trace;
     settings.screenshotPath = options.screenshot;
     settings.camera = options.camera;
-    listener = new SceneListener(*surface, settings);
+    listener = new SceneListener(settings);
     surface->addRenderListener(*listener);
+    // The listener polls once a frame: a quick Escape tap must still stop it.
+    surface->setStickyInput(true);
     connect(surface, &ov::OVWidget::wheelRotates, this,
             [this](float degrees) { listener->addWheel(degrees); });
     connect(surface, &ov::OVWidget::finishedRendering, this, &DemoWindow::finished);

@@ -5,9 +5,8 @@
 #include "MeshBuilder.h"
 
 #include <QImage>
-#include <QWidget>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -106,8 +105,8 @@ void buildScene(MeshBuilder& ground, MeshBuilder& grid, MeshBuilder& solids) {
 
 } // namespace
 
-SceneListener::SceneListener(const QWidget& surface, Settings settings)
-    : surface(surface), settings(std::move(settings)), camera(this->settings.camera) {}
+SceneListener::SceneListener(Settings settings)
+    : settings(std::move(settings)), camera(this->settings.camera) {}
 
 void SceneListener::create(ov::OVRenderArea& area) {
     if (!program.build(vertexSource, fragmentSource)) {
@@ -130,13 +129,11 @@ void SceneListener::create(ov::OVRenderArea& area) {
 }
 
 void SceneListener::reshape(ov::OVRenderArea& area) {
-    // Sizes come in widget pixels; on a high-density screen the framebuffer
-    // has more.
-    const double ratio = surface.devicePixelRatioF();
-    framebufferWidth = std::max(1, static_cast<int>(std::lround(area.getWidth() * ratio)));
-    framebufferHeight = std::max(1, static_cast<int>(std::lround(area.getHeight() * ratio)));
+    // In device pixels: on a high-density screen the framebuffer has more
+    // than the widget.
+    framebufferWidth = std::max(1, area.getFramebufferWidth());
+    framebufferHeight = std::max(1, area.getFramebufferHeight());
     aspect = static_cast<float>(framebufferWidth) / static_cast<float>(framebufferHeight);
-    glViewport(0, 0, framebufferWidth, framebufferHeight);
 }
 
 void SceneListener::render(ov::OVRenderArea& area) {
@@ -151,7 +148,7 @@ void SceneListener::render(ov::OVRenderArea& area) {
         camera.zoom(pendingWheel * wheelFovFactor);
         pendingWheel = 0.0f;
     }
-    draw();
+    draw(area.getDefaultFramebuffer());
 
     if (settings.traceEvery > 0 && frameStats.frames % settings.traceEvery == 0)
         trace(area);
@@ -162,7 +159,7 @@ void SceneListener::render(ov::OVRenderArea& area) {
     if (done && !stopping) {
         stopping = true;
         if (!settings.screenshotPath.isEmpty())
-            saveScreenshot();
+            saveScreenshot(area.getDefaultFramebuffer());
         area.stopRendering();
     }
 }
@@ -228,7 +225,9 @@ void SceneListener::mouseLook(ov::OVRenderArea& area) {
                 static_cast<float>(lookDeltaY) * lookDegreesPerPixel);
 }
 
-void SceneListener::draw() {
+void SceneListener::draw(unsigned framebuffer) {
+    // An engine may have drawn into targets of its own before.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
     glClearColor(skyColour.x(), skyColour.y(), skyColour.z(), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -271,8 +270,8 @@ void SceneListener::trace(ov::OVRenderArea& area) const {
     std::fflush(stdout);
 }
 
-void SceneListener::saveScreenshot() {
-    // The surface draws into its own framebuffer object, still bound here.
+void SceneListener::saveScreenshot(unsigned framebuffer) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     QImage image(framebufferWidth, framebufferHeight, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, framebufferWidth, framebufferHeight, GL_RGBA, GL_UNSIGNED_BYTE,

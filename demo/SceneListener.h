@@ -11,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QString>
 
-class QWidget;
-
 // The engine side of the demo: draws a lit scene (ground, grid, a few solids)
 // with its own shaders and buffers, and flies the camera from the render
 // area's polled input, as engine code would without knowing about Qt events.
@@ -29,8 +27,7 @@ public:
         Camera camera;          // the starting view
     };
 
-    // `surface` is the widget whose device pixel ratio sizes the framebuffer.
-    SceneListener(const QWidget& surface, Settings settings);
+    explicit SceneListener(Settings settings);
 
     void create(ov::OVRenderArea& area) override;
     void reshape(ov::OVRenderArea& area) override;
@@ -47,11 +44,10 @@ public:
 private:
     void steer(ov::OVRenderArea& area, float dt);
     void mouseLook(ov::OVRenderArea& area);
-    void draw();
+    void draw(unsigned framebuffer);
     void trace(ov::OVRenderArea& area) const;
-    void saveScreenshot();
+    void saveScreenshot(unsigned framebuffer);
 
-    const QWidget& surface;
     Settings settings;
     Camera& camera;
 

@@ -3,7 +3,8 @@
 ov_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian 12 packages for building the library (Qt 6 and Qt 5), running it on
-# Mesa's software OpenGL under a virtual X server, and driving it with xdotool.
+# Mesa's software OpenGL under a virtual X server, and driving it with xdotool;
+# Doxygen for the API reference, dpkg-shlibdeps and file for cpack's packages.
 ov_packages=(
     build-essential cmake pkg-config
     qt6-base-dev libqt6opengl6-dev qtbase5-dev
@@ -13,6 +14,7 @@ ov_packages=(
     libbenchmark-dev libglfw3-dev gnuplot-nox
     binutils valgrind
     weston qt6-wayland qt6-base-private-dev libwayland-dev libwayland-bin wayland-protocols
+    doxygen dpkg-dev file
 )
 
 # Installs whatever of the list is missing; needs root (or sudo) only then.

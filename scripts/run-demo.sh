@@ -7,7 +7,7 @@ set -euo pipefail
 
 ov_ensure_packages
 mkdir -p "$ov_root/build"
-ov_build "$ov_root/build/demo" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=OFF
+ov_build "$ov_root/build/demo" -DOV_QT_MAJOR=6 -DOV_BUILD_DEMO=ON -DOV_BUILD_TESTS=OFF
 demo="$ov_root/build/demo/demo/ov_demo"
 
 if [ -n "${DISPLAY:-}" ]; then

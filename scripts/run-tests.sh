@@ -9,10 +9,15 @@ set -euo pipefail
 ov_ensure_packages
 mkdir -p "$ov_root/build"
 
-ov_build "$ov_root/build/qt6" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_BENCH=ON
-ov_build "$ov_root/build/qt5" -DOV_QT_MAJOR=5 -DOV_BUILD_TESTS=ON -DOV_BUILD_BENCH=ON
-ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=Debug
+# The Qt 6 and Qt 5 trees install into /usr's layout, as the Debian packages
+# do; the Qt 6 tree's package tests install and package both, so every tree
+# is built before any test runs.
+ov_build "$ov_root/build/qt6" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEMO=ON \
+    -DOV_BUILD_BENCH=ON -DCMAKE_INSTALL_PREFIX=/usr -DOV_TEST_QT5_TREE="$ov_root/build/qt5"
+ov_build "$ov_root/build/qt5" -DOV_QT_MAJOR=5 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEMO=ON \
+    -DOV_BUILD_BENCH=ON -DCMAKE_INSTALL_PREFIX=/usr
+ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEMO=ON \
+    -DOV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ov_root/tests/lsan.supp:print_suppressions=0"

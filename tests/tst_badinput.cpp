@@ -23,6 +23,7 @@
 
 using ovtest::Journal;
 using ovtest::Probe;
+using ovtest::ToolkitUnwinding;
 
 namespace {
 
@@ -42,23 +43,6 @@ void sendMouse(QWidget* to, QEvent::Type type, QPointF position, Qt::MouseButton
     QMouseEvent event(type, position, position, button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(to, &event);
 }
-
-// Qt's paint path is built without exception support: a listener's exception
-// leaving through repaint() skips its cleanup and loses the paint region it
-// held. That one allocation of the toolkit's is not the widget's leak.
-class ToolkitUnwinding {
-public:
-    ToolkitUnwinding() {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-#endif
-    }
-    ~ToolkitUnwinding() {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-};
 
 // A shown widget with one probe that has been created.
 struct Shown {

@@ -61,6 +61,41 @@ struct Seen {
     }
 };
 
+// A listener written as the README says for widgets that move: it makes its
+// GL objects anew when the context generation changes, and so always finds
+// them in the context it draws with.
+class Rebuilder : public ov::OVRenderListener {
+public:
+    int rebuilds = 0;
+    int framesWithoutItsBuffer = 0;
+
+    void create(ov::OVRenderArea& area) override { build(area); }
+    void reshape(ov::OVRenderArea&) override {}
+    void render(ov::OVRenderArea& area) override {
+        if (area.getContextGeneration() != generation) {
+            // The old names died with the old context: nothing to delete.
+            build(area);
+            ++rebuilds;
+        }
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        if (!gl->glIsBuffer(buffer))
+            ++framesWithoutItsBuffer;
+    }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    void build(ov::OVRenderArea& area) {
+        generation = area.getContextGeneration();
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glGenBuffers(1, &buffer);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+    unsigned long generation = 0;
+    GLuint buffer = 0;
+};
+
 } // namespace
 
 class ReparentTest : public QObject {
@@ -96,6 +131,8 @@ private Q_SLOTS:
         auto* probe = new Probe(QStringLiteral("A"));
         seen.attach(*probe);
         widget->addRenderListener(*probe);
+        auto* rebuilder = new Rebuilder;
+        widget->addRenderListener(*rebuilder);
         firstLayout->addWidget(widget);
         // Clear of the other suites' windows at the origin.
         first.setGeometry(850, 650, 300, 200);
@@ -110,6 +147,8 @@ private Q_SLOTS:
 
         for (int move = 0; move < 3; ++move) {
             const QOpenGLContext* before = surfaceOf(*widget)->context();
+            const unsigned long generation = widget->getContextGeneration();
+            const int rebuilds = rebuilder->rebuilds;
             int destroyed = 0;
             QObject scope; // the context may outlive this iteration
             connect(surfaceOf(*widget)->context(), &QOpenGLContext::aboutToBeDestroyed, &scope,
@@ -128,6 +167,9 @@ private Q_SLOTS:
             // With one context for the whole application the toolkit keeps it.
             if (sharedContexts)
                 QCOMPARE(surfaceOf(*widget)->context(), before);
+            QCOMPARE(widget->getContextGeneration() != generation, destroyed > 0);
+            QCOMPARE(rebuilder->rebuilds - rebuilds, destroyed > 0 ? 1 : 0);
+            QCOMPARE(rebuilder->framesWithoutItsBuffer, 0);
         }
         QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
         QCOMPARE(journal.calls.count(QStringLiteral("A.stop")), 0);
@@ -153,9 +195,15 @@ private Q_SLOTS:
         framesContinue(*widget, seen);
 
         const QOpenGLContext* before = surfaceOf(*widget)->context();
+        const unsigned long generation = widget->getContextGeneration();
+        int destroyed = 0;
+        QObject scope; // goes before `destroyed`
+        connect(surfaceOf(*widget)->context(), &QOpenGLContext::aboutToBeDestroyed, &scope,
+                [&destroyed] { ++destroyed; });
         dock->setFloating(true);
         QVERIFY(QTest::qWaitForWindowExposed(dock));
         framesContinue(*widget, seen);
+        QCOMPARE(widget->getContextGeneration() != generation, destroyed > 0);
         qInfo("floating: context %s",
               surfaceOf(*widget)->context() == before ? "kept" : "replaced");
         if (sharedContexts)

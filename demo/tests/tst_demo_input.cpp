@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void cleanup() {
         // Nothing stays pressed for the next test, whatever happened here.
-        xdotool({QStringLiteral("keyup"), QStringLiteral("w")});
+        xdotool({QStringLiteral("keyup"), QStringLiteral("w"), QStringLiteral("Escape")});
         xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
         demo.reset();
     }
@@ -186,12 +186,24 @@ private Q_SLOTS:
             demo->waitForTrace([&](const TraceLine& t) { return t.fov > first.fov + 1.0; }, wider));
     }
 
+    void escapeEndsTheDemo_data() {
+        QTest::addColumn<QStringList>("press");
+        QTest::addColumn<QStringList>("release");
+        QTest::addRow("held") << QStringList{QStringLiteral("keydown"), QStringLiteral("Escape")}
+                              << QStringList{QStringLiteral("keyup"), QStringLiteral("Escape")};
+        // Down and up between two frames: the demo's input is sticky.
+        QTest::addRow("tapped") << QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                               QStringLiteral("0"), QStringLiteral("Escape")}
+                                << QStringList();
+    }
+
     void escapeEndsTheDemo() {
-        // Held until the demo ends: the listener polls, and a tap shorter
-        // than a frame could fall between two of them.
-        QVERIFY(send({QStringLiteral("keydown"), QStringLiteral("Escape")}));
+        QFETCH(QStringList, press);
+        QFETCH(QStringList, release);
+        QVERIFY(send(press));
         const bool ended = demo->finish();
-        QVERIFY(send({QStringLiteral("keyup"), QStringLiteral("Escape")}));
+        if (!release.isEmpty())
+            QVERIFY(send(release));
         QVERIFY2(ended, demo->transcript().constData());
         QVERIFY(!demo->crashed());
         QCOMPARE(demo->exitCode(), 0);

@@ -9,6 +9,7 @@
 #define OV_EXPORT __declspec(dllimport)
 #endif
 #else
+/// Marks what the shared library exports: OVWidget and Exception.
 #define OV_EXPORT __attribute__((visibility("default")))
 #endif
 

@@ -34,6 +34,11 @@ public:
     void stopRendering() override { cycle->stop(); }
     void setMousePointer(int, int) override {}
     void setShowCursor(bool) override {}
+    int getFramebufferWidth() const override { return 0; }
+    int getFramebufferHeight() const override { return 0; }
+    double getDevicePixelRatio() const override { return 1.0; }
+    unsigned getDefaultFramebuffer() const override { return 0; }
+    unsigned long getContextGeneration() const override { return 0; }
 };
 
 } // namespace ovtest

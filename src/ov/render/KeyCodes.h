@@ -3,6 +3,7 @@
 
 namespace ov {
 
+///@{
 /// Engine key codes understood by OVRenderArea::hasKey().
 ///
 /// These 34 special keys have codes of their own; every other key (letters,
@@ -44,6 +45,7 @@ constexpr int KEY_META = 0x100001e;
 constexpr int KEY_ALT = 0x100001f;
 constexpr int KEY_RETURN = 0x1000020;
 constexpr int KEY_BACKSPACE = 0x1000021;
+///@}
 
 } // namespace ov
 

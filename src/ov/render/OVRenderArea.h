@@ -43,6 +43,24 @@ public:
     /// Shows the arrow pointer, or hides the pointer over the widget.
     virtual void setShowCursor(bool show) = 0;
 
+    /// Width of the surface in device pixels: the width of its framebuffer,
+    /// which the viewport covers when each callback starts.
+    virtual int getFramebufferWidth() const = 0;
+    /// Height of the surface in device pixels.
+    virtual int getFramebufferHeight() const = 0;
+    /// Device pixels per widget pixel of the surface (2.0 on a screen scaled
+    /// by two).
+    virtual double getDevicePixelRatio() const = 0;
+    /// The framebuffer object that draws to the surface, bound when each
+    /// callback starts: a listener that binds its own binds this one again.
+    /// It may change from one callback to the next.
+    virtual unsigned getDefaultFramebuffer() const = 0;
+    /// A number that changes whenever the surface's GL context has been
+    /// replaced (0 before it has one). Everything a listener made in the old
+    /// context is gone with it: note the number in create, and make the GL
+    /// objects anew when a later callback finds another one.
+    virtual unsigned long getContextGeneration() const = 0;
+
 protected:
     // Not for deleting through: the widget that implements it owns itself.
     ~OVRenderArea() = default;

@@ -17,9 +17,14 @@ class OVRenderListener {
 public:
     virtual ~OVRenderListener() = default;
 
+    /// Once, at the first resize of the surface after registration.
     virtual void create(OVRenderArea& area) = 0;
+    /// Right after create and after every later resize of the surface.
     virtual void reshape(OVRenderArea& area) = 0;
+    /// Once per painted frame.
     virtual void render(OVRenderArea& area) = 0;
+    /// When rendering ends, or when the listener is removed while rendering;
+    /// only after create.
     virtual void stop(OVRenderArea& area) = 0;
 };
 

@@ -41,4 +41,9 @@ void prepareGLContext() {
     glEnable(GL_DEPTH_TEST);
 }
 
+void drawToSurface(unsigned framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+}
+
 } // namespace ov

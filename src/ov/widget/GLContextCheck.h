@@ -8,6 +8,10 @@ namespace ov {
 // the depth test.
 void prepareGLContext();
 
+// Binds the framebuffer and sets the viewport to all of it, in the current
+// context.
+void drawToSurface(unsigned framebuffer, int width, int height);
+
 } // namespace ov
 
 #endif

@@ -3,7 +3,10 @@
 
 #include <ov/render/MouseButton.h>
 
-#include <boost/unordered_set.hpp>
+#include <boost/unordered_map.hpp>
+
+#include <cstdint>
+#include <vector>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -14,16 +17,40 @@ namespace ov {
 // Polled keyboard and mouse state of one widget. A surface forwards its
 // toolkit events here, with its own height for the bottom-left origin; the
 // events are only read, never accepted, ignored or passed on.
+//
+// A key is tracked by the physical key that was pressed (its native scan
+// code, or its key code where the platform gives none): the key code of a
+// release depends on the modifiers at that moment, so only the physical key
+// tells which press it ends. Entries stay once made, so that steady input
+// allocates nothing.
 class InputState {
 public:
+    InputState();
+
     int getMouseX() const { return mouseX; }
     int getMouseY() const { return mouseY; }
-    bool hasKey(int key) const { return keys.find(key) != keys.end(); }
-    bool hasMouseKey(MouseButton button) const { return mouseKeys.find(button) != mouseKeys.end(); }
+    bool hasKey(int key) const {
+        const auto it = heldCodes.find(key);
+        return it != heldCodes.end() && it->second > 0;
+    }
+    bool hasMouseKey(MouseButton button) const {
+        const auto index = static_cast<unsigned>(button);
+        return index < buttonCount && buttons[index].down;
+    }
 
     // Off by default: held keys and buttons then outlive a focus change, and
     // a key released in another window stays held until pressed again.
     void setReleaseOnFocusLoss(bool release) { releaseOnFocusLoss = release; }
+    // Off by default. When on, a key or button pressed since the start of the
+    // last frame and released before the next one starts is held until that
+    // next frame has ended.
+    void setSticky(bool on);
+
+    // The start and the end of a frame's callbacks.
+    void frameStarted() { ++frames; }
+    void frameEnded();
+    // Rendering is over: no frame will come for a release to wait for.
+    void framesEnded();
 
     void keyPress(const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event);
@@ -37,13 +64,38 @@ public:
     static float wheelDegrees(const QWheelEvent& event);
 
 private:
+    // One key or button pressed for real, by the frames counted at its press
+    // and at a release that waits for the next frame.
+    struct Hold {
+        bool down = false;
+        bool releaseWaits = false;
+        std::uint64_t pressedAt = 0;
+        std::uint64_t releasedAt = 0;
+    };
+    struct KeyHold : Hold {
+        int code = 0; // the engine code its press recorded
+    };
+    static constexpr unsigned buttonCount = 3;
+
     void updatePosition(const QMouseEvent& event, int surfaceHeight);
+    // Whether a release now is one that no frame has seen the press of.
+    bool releaseWaits(const Hold& hold) const;
+    void press(Hold& hold);
+    void letGo(KeyHold& hold);
+    // Lets go of every waiting release, or of those before the current frame.
+    void letGoWaiting(bool all);
 
     int mouseX = 0;
     int mouseY = 0;
-    boost::unordered_set<int> keys;
-    boost::unordered_set<MouseButton> mouseKeys;
+    boost::unordered_map<std::uint64_t, KeyHold> keyHolds; // by physical key
+    boost::unordered_map<int, int> heldCodes;              // physical keys down per engine code
+    std::vector<std::uint64_t> waitingKeys;                // physical keys whose release waits
+    Hold buttons[buttonCount];
+    bool buttonsWait = false;
     bool releaseOnFocusLoss = false;
+    bool sticky = false;
+    bool rendering = true;
+    std::uint64_t frames = 0; // frames started
 };
 
 } // namespace ov

@@ -20,16 +20,32 @@ public:
     void makeContextCurrent() override;
     void paintNow() override;
     void requestPaint() override;
+    void takeKeyboardFocus() override;
     void setCursorShape(Qt::CursorShape shape) override;
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
+    double pixelRatio() const override;
+    unsigned defaultFramebuffer() const override;
+    bool isContextCurrent() const override;
+    bool isCreated() const override;
+    void requestFormat(const QSurfaceFormat& format) override;
+    QSurfaceFormat obtainedFormat() const override;
+    void release(bool windowGoing) override;
 
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // What the framebuffer object that the toolkit draws into has, since the
+    // context itself is made without samples, depth or stencil.
+    int samples = 0;
+    int depthBits = 0;
+    int stencilBits = 0;
+    bool created = false;
 };
 
 } // namespace ov

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QWidget>
 
@@ -11,14 +12,17 @@ namespace ov {
 
 OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
     setSurfaceType(QWindow::OpenGLSurface);
-    // The widget surface always draws with a depth and a stencil buffer; a
-    // window asks for them, or the depth test the check enables has nothing.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(qMax(format.depthBufferSize(), 24));
-    format.setStencilBufferSize(qMax(format.stencilBufferSize(), 8));
-    setFormat(format);
+    requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
     container->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        // The keyboard left for another window: the container becomes the
+        // focus widget of this one, which hands it back to the surface when
+        // it is activated again.
+        if (hadKeyboard && !container->isActiveWindow())
+            container->setFocus(Qt::ActiveWindowFocusReason);
+        hadKeyboard = focus == this;
+    });
 }
 
 OVNativeSurface::~OVNativeSurface() {
@@ -27,12 +31,28 @@ OVNativeSurface::~OVNativeSurface() {
 }
 
 void OVNativeSurface::makeContextCurrent() {
-    if (context)
-        context->makeCurrent(this);
+    if (!context || context->makeCurrent(this))
+        return;
+    // A top-level window that is being torn down has destroyed this window's
+    // surface first; the context, which holds the listeners' objects, lives on.
+    if (!offscreen) {
+        offscreen = new QOffscreenSurface(context->screen(), this);
+        offscreen->setFormat(context->format());
+        offscreen->create();
+    }
+    if (offscreen->isValid())
+        context->makeCurrent(offscreen);
 }
 
 void OVNativeSurface::requestPaint() {
     requestUpdate();
+}
+
+void OVNativeSurface::takeKeyboardFocus() {
+    // Not through the container: given the focus while this window has the
+    // keyboard, it passes the keyboard on to the top-level.
+    if (QGuiApplication::focusWindow() != this)
+        requestActivate();
 }
 
 void OVNativeSurface::setCursorShape(Qt::CursorShape shape) {
@@ -50,6 +70,43 @@ QSize OVNativeSurface::pixelSize() const {
 
 QSize OVNativeSurface::devicePixelSize() const {
     return size() * devicePixelRatio();
+}
+
+double OVNativeSurface::pixelRatio() const {
+    return devicePixelRatio();
+}
+
+unsigned OVNativeSurface::defaultFramebuffer() const {
+    return context ? context->defaultFramebufferObject() : 0;
+}
+
+bool OVNativeSurface::isContextCurrent() const {
+    return context && QOpenGLContext::currentContext() == context;
+}
+
+// The window system gives a window its pixel format when it makes it.
+bool OVNativeSurface::isCreated() const {
+    return handle() != nullptr;
+}
+
+void OVNativeSurface::requestFormat(const QSurfaceFormat& format) {
+    // The widget surface always draws with a depth and a stencil buffer; a
+    // window asks for them, or the depth test the check enables has nothing.
+    QSurfaceFormat withBuffers = format;
+    withBuffers.setDepthBufferSize(qMax(format.depthBufferSize(), 24));
+    withBuffers.setStencilBufferSize(qMax(format.stencilBufferSize(), 8));
+    setFormat(withBuffers);
+}
+
+QSurfaceFormat OVNativeSurface::obtainedFormat() const {
+    return context ? context->format() : requestedFormat();
+}
+
+void OVNativeSurface::release(bool) {
+    released = true;
+    container->hide();
+    container->setParent(nullptr);
+    container->deleteLater();
 }
 
 bool OVNativeSurface::event(QEvent* event) {
@@ -70,7 +127,9 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 }
 
 void OVNativeSurface::paintNow() {
-    if (!isExposed())
+    // Like the widget surface, which the toolkit neither makes nor paints
+    // while it is empty. The container keeps this window at 1 x 1 then.
+    if (!isExposed() || container->size().isEmpty())
         return;
     if (!context) {
         // Tried once, like the widget surface: a context that fails the
@@ -95,7 +154,9 @@ void OVNativeSurface::paintNow() {
         host.resizeGL();
     }
     host.paintGL();
-    context->swapBuffers(this);
+    // A listener may have deleted the widget, and so released this window.
+    if (!released)
+        context->swapBuffers(this);
 }
 
 void OVNativeSurface::focusOutEvent(QFocusEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QWindow>
 
+class QOffscreenSurface;
 class QOpenGLContext;
 
 namespace ov {
@@ -24,11 +25,19 @@ public:
     void makeContextCurrent() override;
     void paintNow() override;
     void requestPaint() override;
+    void takeKeyboardFocus() override;
     void setCursorShape(Qt::CursorShape shape) override;
     // The container, which owns this window.
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
+    double pixelRatio() const override;
+    unsigned defaultFramebuffer() const override;
+    bool isContextCurrent() const override;
+    bool isCreated() const override;
+    void requestFormat(const QSurfaceFormat& format) override;
+    QSurfaceFormat obtainedFormat() const override;
+    void release(bool windowGoing) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -45,8 +54,12 @@ private:
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
+    // Where the context is made current once the window's surface is gone.
+    QOffscreenSurface* offscreen = nullptr;
     bool sized = false;
     QSize boundSize;
+    bool released = false;
+    bool hadKeyboard = false;
 };
 
 } // namespace ov

@@ -21,32 +21,34 @@ OVWidget::OVWidget(SurfaceKind kind)
 }
 
 OVWidget::~OVWidget() {
-    // Listeners go first, while the whole widget still exists for their stop;
-    // then the surface, so that no late event of it reaches a state that is gone.
-    d->makeContextCurrent();
-    d->cycle.shutdown();
-    delete d->surface->widget();
+    d->destroyOwner(d);
 }
 
 void OVWidget::renderPeriodically(float seconds) {
+    d->requireOwnThread("renderPeriodically");
     d->renderTimer.start(repaintIntervalMilliseconds(seconds));
 }
 
 void OVWidget::stopRenderPeriodically() {
+    d->requireOwnThread("stopRenderPeriodically");
     d->renderTimer.stop();
 }
 
 void OVWidget::addRenderListener(OVRenderListener& listener) {
+    d->requireOwnThread("addRenderListener");
     d->cycle.addListener(listener);
 }
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
+    d->requireOwnThread("deleteRenderListener");
     d->makeContextCurrent();
     d->cycle.removeListener(listener);
 }
 
 void OVWidget::deleteRenderListeners() {
+    d->requireOwnThread("deleteRenderListeners");
     d->makeContextCurrent();
+    d->input.framesEnded();
     d->cycle.removeAllListeners();
 }
 
@@ -91,11 +93,13 @@ int OVWidget::getHeight() const {
 }
 
 void OVWidget::stopRendering() {
+    d->requireOwnThread("stopRendering");
     d->makeContextCurrent();
     d->cycle.stop();
 }
 
 void OVWidget::setMousePointer(int x, int y) {
+    d->requireOwnThread("setMousePointer");
     if (!d->pointerWarps) {
         d->followPointer(d->cycle.clockSeconds(), x, y);
         return;
@@ -109,16 +113,61 @@ void OVWidget::setMousePointer(int x, int y) {
 }
 
 void OVWidget::setShowCursor(bool show) {
+    d->requireOwnThread("setShowCursor");
     const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
     setCursor(shape);
-    d->surface->setCursorShape(shape);
+    if (d->surface) // gone in a slot of the destructor's finishedRendering
+        d->surface->setCursorShape(shape);
     d->cursorHidden = !show;
     if (show)
         d->releasePointer();
 }
 
+int OVWidget::getFramebufferWidth() const {
+    return d->surface->devicePixelSize().width();
+}
+
+int OVWidget::getFramebufferHeight() const {
+    return d->surface->devicePixelSize().height();
+}
+
+double OVWidget::getDevicePixelRatio() const {
+    return d->surface->pixelRatio();
+}
+
+unsigned OVWidget::getDefaultFramebuffer() const {
+    return d->surface->defaultFramebuffer();
+}
+
+unsigned long OVWidget::getContextGeneration() const {
+    return d->contextGeneration;
+}
+
+void OVWidget::setFormat(const QSurfaceFormat& format) {
+    d->requireOwnThread("setFormat");
+    // The window system has picked the pixel format by then.
+    if (d->surface->isCreated())
+        throw Exception("OVWidget::setFormat: the surface format is fixed once the surface exists",
+                        3);
+    d->surface->requestFormat(format);
+}
+
+QSurfaceFormat OVWidget::format() const {
+    return d->surface->obtainedFormat();
+}
+
+QSize OVWidget::sizeHint() const {
+    return QSize(640, 480);
+}
+
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
+    d->requireOwnThread("setReleaseInputOnFocusLoss");
     d->input.setReleaseOnFocusLoss(release);
+}
+
+void OVWidget::setStickyInput(bool sticky) {
+    d->requireOwnThread("setStickyInput");
+    d->input.setSticky(sticky);
 }
 
 } // namespace ov

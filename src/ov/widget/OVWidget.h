@@ -8,6 +8,7 @@
 #include <ov/render/OVRenderArea.h>
 #include <ov/render/OVRenderListener.h>
 
+#include <QSurfaceFormat>
 #include <QWidget>
 
 #include <memory>
@@ -22,7 +23,12 @@ class OVWidgetPrivate;
 /// renderPeriodically() and show the widget. When the surface is first shown
 /// each listener receives create, then reshape; every painted frame calls
 /// render on each listener that has had create. stopRendering() ends it all
-/// for good. Everything runs on the GUI thread.
+/// for good.
+///
+/// Everything runs on the widget's thread (the GUI thread): every operation
+/// that changes state throws ov::Exception (code 3), changing nothing, when
+/// called from another thread; the queries are unchecked and are for the
+/// widget's thread only.
 ///
 /// The first showing of the surface throws ov::Exception (code 3) from the
 /// toolkit call that triggered it when the context is below OpenGL 4.
@@ -43,7 +49,13 @@ public:
 
     /// A widget with the Widget surface.
     OVWidget();
+    /// A widget with the given kind of surface.
     explicit OVWidget(SurfaceKind kind);
+    /// Stops every listener that has had create (if rendering), deletes every
+    /// listener, then the surface. A running widget deleted on its own while
+    /// its window lives, and not from inside its callbacks, then leaves its
+    /// window and emits finishedRendering; one that goes with its window
+    /// emits nothing.
     ~OVWidget() override;
 
     /// Repaints the surface every `seconds`, rounded up to whole milliseconds
@@ -67,6 +79,8 @@ public:
     /// finishedRendering, and deletes every listener once.
     void deleteRenderListeners();
 
+    // The queries: for the widget's thread only, and unchecked, since
+    // listeners call them every frame.
     double getTime() const override;
     double getDeltaTime() const override;
     int getMouseX() const override;
@@ -83,15 +97,46 @@ public:
     void stopRendering() override;
     void setMousePointer(int x, int y) override;
     void setShowCursor(bool show) override;
+    int getFramebufferWidth() const override;
+    int getFramebufferHeight() const override;
+    double getDevicePixelRatio() const override;
+    unsigned getDefaultFramebuffer() const override;
+    unsigned long getContextGeneration() const override;
+
+    /// The format of the surface and its GL context (version, profile, depth,
+    /// stencil, samples, sRGB, swap interval), used when the surface is first
+    /// made, on the first showing; the default is the toolkit's default
+    /// format. The native window has at least a 24-bit depth and an 8-bit
+    /// stencil buffer, as the widget surface always has. Throws ov::Exception
+    /// (code 3) once the surface exists.
+    void setFormat(const QSurfaceFormat& format);
+    /// The requested format until the surface has a context, then what the
+    /// context and the surface actually got.
+    QSurfaceFormat format() const;
+
+    /// 640 x 480, so that a dock or a splitter gives the surface room.
+    QSize sizeHint() const override;
 
     /// Whether held keys and mouse buttons are let go when the surface loses
     /// the keyboard focus. Off by default: they then stay held, and a key
     /// released while another window has the focus is reported as held until
     /// it is pressed and released again.
     void setReleaseInputOnFocusLoss(bool release);
+    /// Whether a key or mouse button tapped between two frames is seen by
+    /// the next one. Off by default: polling then sees only what is held
+    /// when a frame starts, and a tap shorter than a frame may be missed.
+    /// When on, a key or button pressed after the start of the last frame and
+    /// released before the next frame starts stays held until the callbacks
+    /// of that next frame have returned, and is released then. Everything
+    /// else is as without it: auto-repeat is ignored, and the release of a
+    /// key or button that a frame has seen held takes effect at once. A
+    /// release waits only while rendering is on; switching this off, or the
+    /// end of rendering, releases what waits at once.
+    void setStickyInput(bool sticky);
 
 Q_SIGNALS:
-    /// Rendering ended through stopRendering().
+    /// Rendering ended through stopRendering(), or through the destructor of
+    /// a running widget deleted on its own. The slot may delete the window.
     void finishedRendering();
     /// The wheel turned over the surface, by this many degrees (15 a notch).
     void wheelRotates(float degrees);

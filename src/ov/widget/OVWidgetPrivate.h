@@ -7,6 +7,7 @@
 #include "RenderSurface.h"
 #include "SurfaceHost.h"
 
+#include <QSize>
 #include <QTimer>
 
 #include <memory>
@@ -19,7 +20,7 @@ class OVWidget;
 class WaylandPointerLock;
 
 // The state of one OVWidget, and the host of its GL surface.
-class OVWidgetPrivate : public SurfaceHost {
+class OVWidgetPrivate final : public SurfaceHost {
 public:
     // Makes the surface: a native window, or the widget surface.
     OVWidgetPrivate(OVWidget& owner, bool nativeWindow);
@@ -55,10 +56,30 @@ public:
     // The cursor is shown again: a locked pointer is let go at (x, y) of
     // the last setMousePointer.
     void releasePointer();
+    // Throws ov::Exception (code 3) unless called on the widget's thread:
+    // every operation that changes state asks it first, before any change.
+    void requireOwnThread(const char* operation) const;
+
+    // The owner's destructor: every listener stopped and deleted while the
+    // whole widget exists, then the surface. From inside a call of this
+    // widget (a callback, a paint, a slot) the state and the surface stay
+    // until that call has returned.
+    void destroyOwner(std::unique_ptr<OVWidgetPrivate>& self);
 
     OVWidget& owner;
     bool contextReady = false;
     bool painting = false;
+    // Calls from the surface under way, which continue after a slot or a
+    // listener may have deleted the owner.
+    int surfaceCalls = 0;
+    // The owner is gone; the surface's calls still to come are ignored.
+    bool orphaned = false;
+    // The owner's destructor announces the stop itself, after the teardown.
+    bool holdFinished = false;
+    bool finishHeld = false;
+    unsigned long contextGeneration = 0; // one more for every context the surface gets
+    QSize reshapedSize;                  // and in device pixels: what listeners were last told
+    QSize reshapedDeviceSize;
     RenderCycle cycle;
     QTimer renderTimer;
     InputState input;
@@ -74,6 +95,9 @@ public:
 private:
     void emitFinished();
     QWindow* pointerWindow() const;
+    bool isEmpty();
+    void prepareCallback();
+    void paintFromTimer();
 };
 
 } // namespace ov

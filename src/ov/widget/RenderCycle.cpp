@@ -75,13 +75,17 @@ void RenderCycle::shutdown() {
     shutDown = true;
     // Destruction cannot report a listener's exception; every listener is
     // deleted regardless, and a stop that throws ends rendering all the same.
+    // Inside callbacks a stop would only be noted; the removal then stops the
+    // listeners itself.
     try {
-        if (rendering)
+        if (rendering && !isInCallbacks())
             stop();
     } catch (...) {
     }
-    rendering = false;
-    removeAllListeners();
+    try {
+        removeAllListeners();
+    } catch (...) {
+    }
 }
 
 std::size_t RenderCycle::listenerCount() const {
@@ -140,8 +144,10 @@ template <class Call> void RenderCycle::forEachCreated(Call call) {
     const std::size_t count = listeners.size();
     for (std::size_t i = 0; i < count; ++i) {
         OVRenderListener* listener = listeners[i];
-        if (listener && !isInitListener(listener))
+        if (listener && !isInitListener(listener)) {
+            prepare();
             call(*listener);
+        }
     }
 }
 
@@ -162,6 +168,7 @@ void RenderCycle::resize() {
         OVRenderListener* listener = initListeners[i];
         if (!listener)
             continue;
+        prepare();
         listener->create(area);
         // Leaves the waiting list only once create returned: one that throws
         // is offered create again at the next resize, the others are not.
@@ -227,8 +234,10 @@ void RenderCycle::removeListener(OVRenderListener& listener) {
     Delivery delivery(*this);
     // Taken out and deleted whatever its stop throws.
     std::exception_ptr failure;
-    if (rendering && !isInitListener(&listener))
+    if (rendering && !isInitListener(&listener)) {
+        prepare();
         stopCollecting(listener, failure);
+    }
     detach(&listener);
     delete &listener;
     if (failure)
@@ -254,6 +263,7 @@ void RenderCycle::removeAllListeners() {
         while (!removal.toStop.empty()) {
             OVRenderListener* listener = takeAny(removal.toStop);
             Claim claim(*this, listener);
+            prepare();
             // As in stop(): the removal is carried out in full before a
             // listener's exception is passed on.
             stopCollecting(*listener, failure);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ov {
@@ -48,6 +49,11 @@ public:
     void paint();
     void stop();
 
+    // Called before each callback of an outermost delivery: a callback nested
+    // in another one (a stop from a removal in render) finds the state its
+    // caller left.
+    void setBeforeCallback(std::function<void()> prepare) { beforeCallback = std::move(prepare); }
+
     double getTime() const { return time; }
     double getDeltaTime() const { return lastTime < 0.0 ? 0.0 : time - lastTime; }
     // Seconds on the frame clock now: from construction, then from the first frame.
@@ -71,6 +77,10 @@ private:
         return initCount != 0 && findInitListener(listener);
     }
     bool findInitListener(const OVRenderListener* listener) const;
+    void prepare() {
+        if (deliveries == 1 && beforeCallback)
+            beforeCallback();
+    }
     bool isClaimed(const OVRenderListener* listener) const;
     // Blanks every entry of the listener and drops it from removals under way.
     void detach(const OVRenderListener* listener);
@@ -86,6 +96,7 @@ private:
     OVRenderArea& area;
     std::function<void()> finished;
     Clock clock;
+    std::function<void()> beforeCallback;
 
     bool rendering = true;
     bool stopRequested = false;

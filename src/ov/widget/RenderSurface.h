@@ -4,6 +4,7 @@
 #include <Qt>
 
 class QSize;
+class QSurfaceFormat;
 class QWidget;
 
 namespace ov {
@@ -12,17 +13,37 @@ namespace ov {
 // lives in the widget tree through widget(), which owns it.
 class RenderSurface {
 public:
-    // Makes the surface's context current, if it has one yet.
+    // Makes the surface's own context current, if it has one yet: on an
+    // offscreen surface where the window's is gone already.
     virtual void makeContextCurrent() = 0;
     // Paints a frame at once, if the surface is on screen.
     virtual void paintNow() = 0;
     // Asks the toolkit for a paint at its next turn.
     virtual void requestPaint() = 0;
+    // Gives the surface the keyboard, and leaves it there if it has it.
+    virtual void takeKeyboardFocus() = 0;
     virtual void setCursorShape(Qt::CursorShape shape) = 0;
     // What goes into the widget's layout, and holds the keyboard focus.
     virtual QWidget* widget() = 0;
     virtual QSize pixelSize() const = 0;
     virtual QSize devicePixelSize() const = 0;
+    virtual double pixelRatio() const = 0;
+    // The framebuffer object that draws to the surface.
+    virtual unsigned defaultFramebuffer() const = 0;
+    virtual bool isContextCurrent() const = 0;
+
+    // The format takes effect only while the surface does not exist yet: the
+    // window system picks its pixel format when it is made.
+    virtual bool isCreated() const = 0;
+    virtual void requestFormat(const QSurfaceFormat& format) = 0;
+    // The requested format until the context exists, then what it got.
+    virtual QSurfaceFormat obtainedFormat() const = 0;
+
+    // For a host whose widget goes while the toolkit is inside a call of this
+    // surface: the surface leaves the widget tree at once and deletes itself
+    // once the toolkit has returned. The host lives until then. windowGoing:
+    // the surface's window goes as well (or is the host itself).
+    virtual void release(bool windowGoing) = 0;
 
 protected:
     ~RenderSurface() = default;

@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
         if (e.getCode() != 3)
             return 1;
     }
-    std::puts(finished ? "consumer ok" : "consumer: no finishedRendering");
-    return finished ? 0 : 1;
+    if (!finished) {
+        std::puts("consumer: no finishedRendering");
+        return 1;
+    }
+    // The scripts check which Qt was loaded.
+    std::printf("consumer ok, Qt %s\n", qVersion());
+    return 0;
 }
