@@ -5,6 +5,7 @@
 
 #include "support/LeakCheck.h"
 #include "support/Probe.h"
+#include "support/Platform.h"
 #include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
@@ -226,6 +227,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(moreFrames(QStringLiteral("A")));
+        OV_SKIP_ON_WAYLAND("read the screen");
         const auto centreIsRed = [widget] {
             const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
             const QImage shot =
