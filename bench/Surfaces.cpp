@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -279,8 +280,9 @@ void serveGlfw(const RunOptions& options) {
     FrameRecorder recorder(options, [] {});
     // Paced like a hand-written loop: sleep in the event wait until the next
     // deadline, at the interval renderPeriodically() would use.
-    const double interval =
-        options.intervalSeconds > 0.0f ? intervalMilliseconds(options.intervalSeconds) / 1000.0 : 0.0;
+    const double interval = options.intervalSeconds > 0.0f
+                                ? intervalMilliseconds(options.intervalSeconds) / 1000.0
+                                : 0.0;
     double deadline = glfwGetTime();
     for (double seconds; (seconds = nextCommand()) >= 0;) {
         recorder.begin(seconds);
@@ -304,6 +306,182 @@ void serveGlfw(const RunOptions& options) {
     }
     glfwDestroyWindow(window);
     glfwTerminate();
+}
+
+// One measurement of a grid: frames of every surface and the heartbeat's
+// gaps, from the end of a warm-up to the end of the span, which the first
+// frame or beat past it notices (either may be starved).
+class GridRun {
+public:
+    explicit GridRun(std::size_t count) : frames(count, 0) {}
+
+    void begin(double measureSeconds, double warmupSeconds) {
+        std::fill(frames.begin(), frames.end(), 0L);
+        seconds_ = measureSeconds;
+        warmupEnd = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                             std::chrono::duration<double>(warmupSeconds));
+        phase = Phase::Warmup;
+    }
+
+    void frame(std::size_t i) {
+        if (poll())
+            ++frames[i];
+    }
+    void beat() {
+        if (!poll())
+            return;
+        const auto now = SteadyClock::now();
+        longestGap = std::max(longestGap, seconds(now - lastBeat));
+        lastBeat = now;
+    }
+
+    std::function<void()> finished;
+
+private:
+    enum class Phase { Idle, Warmup, Measure };
+
+    // Whether this event falls in the measured span.
+    bool poll() {
+        const auto now = SteadyClock::now();
+        if (phase == Phase::Warmup && now >= warmupEnd) {
+            phase = Phase::Measure;
+            start = lastBeat = now;
+            longestGap = 0.0;
+            std::fill(frames.begin(), frames.end(), 0L);
+        }
+        if (phase != Phase::Measure)
+            return false;
+        if (seconds(now - start) < seconds_)
+            return true;
+        phase = Phase::Idle;
+        const double span = seconds(now - start);
+        longestGap = std::max(longestGap, seconds(now - lastBeat));
+        long total = 0;
+        for (long f : frames)
+            total += f;
+        std::printf("fps\t%.3f\n", double(total) / span);
+        std::printf("fewest\t%ld\n", *std::min_element(frames.begin(), frames.end()));
+        std::printf("most\t%ld\n", *std::max_element(frames.begin(), frames.end()));
+        std::printf("meanFrames\t%.3f\n", double(total) / double(frames.size()));
+        std::printf("gap\t%.3f\n", longestGap * 1000.0);
+        std::printf("seconds\t%.3f\nqt\t%s\nend\n", span, qVersion());
+        std::fflush(stdout);
+        finished();
+        return false;
+    }
+
+    std::vector<long> frames;
+    Phase phase = Phase::Idle;
+    double seconds_ = 0.0;
+    double longestGap = 0.0;
+    SteadyClock::time_point warmupEnd, start, lastBeat;
+};
+
+class GridListener : public ov::OVRenderListener {
+public:
+    GridListener(GridRun& run, std::size_t index) : run(run), index(index) {}
+    void create(ov::OVRenderArea&) override { scene.create(); }
+    void reshape(ov::OVRenderArea& area) override {
+        scene.reshape(area.getWidth(), area.getHeight());
+    }
+    void render(ov::OVRenderArea&) override {
+        run.frame(index);
+        scene.render();
+    }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Scene scene{Workload::Clear};
+    GridRun& run;
+    std::size_t index;
+};
+
+class GridPeer : public QOpenGLWidget {
+public:
+    GridPeer(GridRun& run, std::size_t index) : run(run), index(index) {}
+
+protected:
+    void initializeGL() override { scene.create(); }
+    void resizeGL(int w, int h) override { scene.reshape(w, h); }
+    void paintGL() override {
+        run.frame(index);
+        scene.render();
+    }
+
+private:
+    Scene scene{Workload::Clear};
+    GridRun& run;
+    std::size_t index;
+};
+
+enum class GridKind { Widget, Native, Repaint, Update };
+
+void serveGrid(const RunOptions& options, GridKind kind) {
+    BenchApplication app(appArgc, appArgv);
+    const auto count = std::size_t(std::max(1, options.count));
+    GridRun run(count);
+    QWidget window;
+    auto* layout = new QGridLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    std::vector<ov::OVWidget*> widgets;
+    std::vector<std::unique_ptr<QTimer>> timers;
+    for (std::size_t i = 0; i < count; ++i) {
+        QWidget* cell;
+        if (kind == GridKind::Widget || kind == GridKind::Native) {
+            auto* widget =
+                new ov::OVWidget(kind == GridKind::Native ? ov::OVWidget::SurfaceKind::NativeWindow
+                                                          : ov::OVWidget::SurfaceKind::Widget);
+            widget->addRenderListener(*new GridListener(run, i));
+            widgets.push_back(widget);
+            cell = widget;
+        } else {
+            auto* peer = new GridPeer(run, i);
+            timers.push_back(std::make_unique<QTimer>());
+            timers.back()->setTimerType(Qt::PreciseTimer);
+            if (kind == GridKind::Repaint)
+                QObject::connect(timers.back().get(), &QTimer::timeout, peer,
+                                 qOverload<>(&QWidget::repaint));
+            else
+                QObject::connect(timers.back().get(), &QTimer::timeout, peer,
+                                 qOverload<>(&QWidget::update));
+            cell = peer;
+        }
+        // All counts share the one window of 800x600.
+        cell->setMinimumSize(1, 1);
+        layout->addWidget(cell, int(i) / columns, int(i) % columns);
+    }
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { run.beat(); });
+    QSocketNotifier notifier(0, QSocketNotifier::Read);
+    run.finished = [&] {
+        heartbeat.stop();
+        for (ov::OVWidget* widget : widgets)
+            widget->stopRenderPeriodically();
+        for (const auto& timer : timers)
+            timer->stop();
+        notifier.setEnabled(true);
+    };
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        const double seconds = nextCommand();
+        notifier.setEnabled(false);
+        if (seconds < 0) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        run.begin(seconds, options.warmupSeconds);
+        heartbeat.start(10);
+        for (ov::OVWidget* widget : widgets)
+            widget->renderPeriodically(options.intervalSeconds);
+        for (const auto& timer : timers)
+            timer->start(intervalMilliseconds(options.intervalSeconds));
+    });
+    window.resize(windowWidth, windowHeight);
+    window.move(options.x, options.y);
+    window.show();
+    app.exec();
 }
 
 } // namespace
@@ -382,10 +560,23 @@ const std::vector<Surface>& surfaces() {
     return list;
 }
 
+const std::vector<Surface>& gridSurfaces() {
+    // clang-format off
+    static const std::vector<Surface> list = {
+        {"grid-widget", "OVWidget", true, [](const RunOptions& o) { serveGrid(o, GridKind::Widget); }},
+        {"grid-native", "OVWidget(NativeWindow)", true, [](const RunOptions& o) { serveGrid(o, GridKind::Native); }},
+        {"grid-repaint", "QOpenGLWidgets, repaint()", true, [](const RunOptions& o) { serveGrid(o, GridKind::Repaint); }},
+        {"grid-update", "QOpenGLWidgets, update()", true, [](const RunOptions& o) { serveGrid(o, GridKind::Update); }},
+    };
+    // clang-format on
+    return list;
+}
+
 const Surface* findSurface(const QString& key) {
-    for (const Surface& surface : surfaces())
-        if (key == QLatin1String(surface.key))
-            return &surface;
+    for (const auto* list : {&surfaces(), &gridSurfaces()})
+        for (const Surface& surface : *list)
+            if (key == QLatin1String(surface.key))
+                return &surface;
     return nullptr;
 }
 

@@ -71,7 +71,7 @@ QString workloadName(const char* workload) {
 // --- child ------------------------------------------------------------------
 
 int runChild(const QStringList& args) {
-    // child <surface> <workload> <interval seconds> <coarse|precise> <warmup> <x> <y>
+    // child <surface> <workload> <interval seconds> <coarse|precise> <warmup> <x> <y> [count]
     if (args.size() < 7) {
         std::fprintf(stderr, "child: bad arguments\n");
         return 2;
@@ -88,6 +88,8 @@ int runChild(const QStringList& args) {
     options.warmupSeconds = args[4].toDouble();
     options.x = args[5].toInt();
     options.y = args[6].toInt();
+    if (args.size() > 7)
+        options.count = args[7].toInt();
     surface->serve(options);
     return 0;
 }
@@ -96,7 +98,7 @@ int runChild(const QStringList& args) {
 class Child {
 public:
     Child(const QString& surface, const QString& workload, float interval, const QString& timer,
-          double warmup, int slot) {
+          double warmup, int slot, int count = 1) {
         const QStringList args{QStringLiteral("child"),
                                surface,
                                workload,
@@ -104,7 +106,8 @@ public:
                                timer,
                                QString::number(warmup),
                                QString::number(slot % 2 * 800),
-                               QString::number(slot / 2 % 2 * 600)};
+                               QString::number(slot / 2 % 2 * 600),
+                               QString::number(count)};
         description = args.join(QLatin1Char(' '));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(), args);
@@ -172,8 +175,11 @@ public:
     void run() {
         QElapsedTimer clock;
         clock.start();
-        frameLoop();
-        if (!framesOnly) {
+        if (!gridOnly)
+            frameLoop();
+        if (!framesOnly)
+            widgetsPerWindow();
+        if (!framesOnly && !gridOnly) {
             pacingTable();
             pacingLong();
             memory();
@@ -298,6 +304,74 @@ private:
         for (std::size_t i = 0; i < 2 * all.size() - 1; ++i)
             out << "---:|";
         out << '\n' << cpuRows << '\n';
+    }
+
+    // Many surfaces in one window: each kind and the two peers, interleaved.
+    void widgetsPerWindow() {
+        const auto& kinds = gridSurfaces();
+        const std::size_t n = kinds.size();
+        const int counts[] = {1, 4, 16, 50, 200};
+        const std::pair<const char*, float> intervals[] = {{"0 ms", 0.0f},
+                                                           {"1/60 s", 1.0f / 60.0f}};
+        QTextStream out(&text);
+        out << "### Widgets per window (clear only, one window of 800x600, a 10 ms heartbeat "
+               "timer beside; median of "
+            << gridRounds << " interleaved rounds of " << gridSeconds
+            << " s)\n\nAggregate: frames of all surfaces per second. Fewest and most: frames of "
+               "one surface in the span, against the mean of all. Gap: the heartbeat's longest "
+               "interval.\n\n| widgets | interval | surfaces | aggregate fps | fewest | most | "
+               "fewest / mean | most / mean | heartbeat gap ms |\n"
+               "|---:|---|---|---:|---:|---:|---:|---:|---:|\n";
+        QString data;
+        QTextStream d(&data);
+        d << "widgets";
+        for (const auto& [name, seconds] : intervals)
+            for (const Surface& s : kinds)
+                d << " \"" << s.label << ", " << name << " fps\" \"" << s.label << ", " << name
+                  << " gap\"";
+        d << '\n';
+        for (const int count : counts) {
+            d << count;
+            for (const auto& [name, seconds] : intervals) {
+                std::vector<std::unique_ptr<Child>> children;
+                for (std::size_t i = 0; i < n; ++i)
+                    children.push_back(
+                        std::make_unique<Child>(kinds[i].key, QStringLiteral("clear"), seconds,
+                                                QStringLiteral("precise"), 0.5, int(i), count));
+                settle(children);
+                std::vector<std::vector<double>> fps(n), fewest(n), most(n), low(n), high(n),
+                    gap(n);
+                progress(QStringLiteral("widgets per window: %1 at %2, %3 rounds")
+                             .arg(count)
+                             .arg(QLatin1String(name))
+                             .arg(gridRounds));
+                for (int round = 0; round < gridRounds; ++round)
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const std::size_t i = inTurn(round, k, n);
+                        const Values v = note(children[i]->measure(gridSeconds));
+                        const double mean = std::max(1e-9, num(v, "meanFrames"));
+                        fps[i].push_back(num(v, "fps"));
+                        fewest[i].push_back(num(v, "fewest"));
+                        most[i].push_back(num(v, "most"));
+                        low[i].push_back(num(v, "fewest") / mean);
+                        high[i].push_back(num(v, "most") / mean);
+                        gap[i].push_back(num(v, "gap"));
+                    }
+                for (std::size_t i = 0; i < n; ++i) {
+                    out << "| " << count << " | " << name << " | " << kinds[i].label << " | "
+                        << QString::number(median(fps[i]), 'f', 0) << " | "
+                        << QString::number(median(fewest[i]), 'f', 0) << " | "
+                        << QString::number(median(most[i]), 'f', 0) << " | "
+                        << QString::number(median(low[i]), 'f', 2) << " | "
+                        << QString::number(median(high[i]), 'f', 2) << " | "
+                        << QString::number(median(gap[i]), 'f', 1) << " |\n";
+                    d << ' ' << median(fps[i]) << ' ' << median(gap[i]);
+                }
+            }
+            d << '\n';
+        }
+        out << '\n';
+        write(QStringLiteral("grid.dat"), data);
     }
 
     // The timed surfaces of the pacing runs: the widget with its own timer,
@@ -518,6 +592,9 @@ private:
 
 public:
     bool framesOnly = false;
+    bool gridOnly = false;
+    int gridRounds = 3;
+    double gridSeconds = 2.0;
 
 private:
     QString outDir;
@@ -562,15 +639,27 @@ int main(int argc, char** argv) {
                                         QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption framesOnlyOption(QStringLiteral("frames-only"),
                                               QStringLiteral("Runs the frame loop alone"));
-    parser.addOptions(
-        {outOption, framesOption, sliceOption, pacingOption, longOption, framesOnlyOption});
+    const QCommandLineOption gridOnlyOption(QStringLiteral("grid-only"),
+                                            QStringLiteral("Runs the widgets per window alone"));
+    const QCommandLineOption gridRoundsOption(QStringLiteral("grid-rounds"),
+                                              QStringLiteral("Rounds of the widgets per window"),
+                                              QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption gridSecondsOption(
+        QStringLiteral("grid-seconds"), QStringLiteral("Length of one widgets-per-window run"),
+        QStringLiteral("s"), QStringLiteral("2"));
+    parser.addOptions({outOption, framesOption, sliceOption, pacingOption, longOption,
+                       framesOnlyOption, gridOnlyOption, gridRoundsOption, gridSecondsOption});
     parser.process(app);
     if (parser.positionalArguments() != QStringList{QStringLiteral("suite")})
         parser.showHelp(2);
     QDir().mkpath(parser.value(outOption));
-    Suite(parser.value(outOption), parser.value(framesOption).toInt(),
-          parser.value(sliceOption).toDouble(), parser.value(pacingOption).toInt(),
-          parser.value(longOption).toDouble())
-        .run();
+    Suite suite(parser.value(outOption), parser.value(framesOption).toInt(),
+                parser.value(sliceOption).toDouble(), parser.value(pacingOption).toInt(),
+                parser.value(longOption).toDouble());
+    suite.framesOnly = parser.isSet(framesOnlyOption);
+    suite.gridOnly = parser.isSet(gridOnlyOption);
+    suite.gridRounds = parser.value(gridRoundsOption).toInt();
+    suite.gridSeconds = parser.value(gridSecondsOption).toDouble();
+    suite.run();
     return 0;
 }

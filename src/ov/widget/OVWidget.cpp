@@ -29,11 +29,11 @@ OVWidget::~OVWidget() {
 }
 
 void OVWidget::renderPeriodically(float seconds) {
-    d->renderTimer.start(repaintIntervalMilliseconds(seconds));
+    d->renderEvery(repaintIntervalMilliseconds(seconds));
 }
 
 void OVWidget::stopRenderPeriodically() {
-    d->renderTimer.stop();
+    d->renderEvery(-1);
 }
 
 void OVWidget::addRenderListener(OVRenderListener& listener) {

@@ -1,5 +1,6 @@
 #include "OVWidgetPrivate.h"
 
+#include "FrameDriver.h"
 #include "GLContextCheck.h"
 #include "MonotonicClock.h"
 #include "OVInternalWidget.h"
@@ -24,13 +25,28 @@ RenderSurface* makeSurface(SurfaceHost& host, bool nativeWindow) {
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     : owner(owner), cycle(
                         owner, [this] { emitFinished(); }, &monotonicMilliseconds),
-      surface(makeSurface(*this, nativeWindow)) {
-    // Coarse timers over 20 ms fire up to 5% early (33 ms gave 32.0), which
-    // would not keep the interval renderPeriodically() computed; the precise
-    // one costs no more CPU.
-    renderTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&renderTimer, &QTimer::timeout, surface->widget(),
-                     [this] { surface->paintNow(); });
+      surface(makeSurface(*this, nativeWindow)), nativeWindow(nativeWindow) {}
+
+OVWidgetPrivate::~OVWidgetPrivate() {
+    renderEvery(-1);
+}
+
+void OVWidgetPrivate::renderEvery(int intervalMilliseconds) {
+    if (intervalMilliseconds >= 0)
+        FrameDriver::current().start(*this, intervalMilliseconds);
+    else if (renderInterval >= 0)
+        FrameDriver::current().stop(*this);
+    renderInterval = intervalMilliseconds;
+}
+
+void OVWidgetPrivate::frameDue() {
+    // A synchronous paint of a widget surface composes its whole window
+    // again; asked for, the toolkit paints every due surface of the window in
+    // one composition. A native window is painted and swapped on its own.
+    if (nativeWindow)
+        surface->paintNow();
+    else
+        surface->requestPaint();
 }
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
@@ -57,8 +73,12 @@ void OVWidgetPrivate::resizeGL() {
 void OVWidgetPrivate::paintGL() {
     if (!contextReady)
         return;
-    QScopedValueRollback<bool> inPaint(painting, true);
-    cycle.paint();
+    {
+        QScopedValueRollback<bool> inPaint(painting, true);
+        cycle.paint();
+    }
+    if (renderInterval >= 0)
+        FrameDriver::current().frameDone(renderInterval);
 }
 
 void OVWidgetPrivate::inputKeyPress(const QKeyEvent& event) {

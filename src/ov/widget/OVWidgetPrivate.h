@@ -1,23 +1,25 @@
 #ifndef OV_WIDGET_OVWIDGETPRIVATE_H
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
+#include "FrameClient.h"
 #include "InputState.h"
 #include "PointerWarp.h"
 #include "RenderCycle.h"
 #include "RenderSurface.h"
 #include "SurfaceHost.h"
 
-#include <QTimer>
-
 namespace ov {
 
 class OVWidget;
 
 // The state of one OVWidget, and the host of its GL surface.
-class OVWidgetPrivate : public SurfaceHost {
+class OVWidgetPrivate : public SurfaceHost, public FrameClient {
 public:
     // Makes the surface: a native window, or the widget surface.
     OVWidgetPrivate(OVWidget& owner, bool nativeWindow);
+    ~OVWidgetPrivate();
+    OVWidgetPrivate(const OVWidgetPrivate&) = delete;
+    OVWidgetPrivate& operator=(const OVWidgetPrivate&) = delete;
 
     static OVWidgetPrivate& of(OVWidget& widget);
     static const OVWidgetPrivate& of(const OVWidget& widget);
@@ -36,6 +38,10 @@ public:
     void inputWheel(const QWheelEvent& event) override;
     void inputFocusLost() override;
 
+    // Frames at this interval from the thread's frame driver, or none (-1).
+    void renderEvery(int intervalMilliseconds);
+    void frameDue() override;
+
     // Listeners free their GL objects in stop and in their destructor: a
     // host's call reaches them with the surface's context current, as a
     // frame does. Inside a callback the context is current already and may
@@ -46,13 +52,15 @@ public:
     bool contextReady = false;
     bool painting = false;
     RenderCycle cycle;
-    QTimer renderTimer;
+    int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     InputState input;
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
 
 private:
     void emitFinished();
+
+    const bool nativeWindow;
 };
 
 } // namespace ov
