@@ -327,6 +327,8 @@ public:
         if (poll())
             ++frames[i];
     }
+
+    std::string renderer; // of the first surface's context
     void beat() {
         if (!poll())
             return;
@@ -364,7 +366,10 @@ private:
         std::printf("most\t%ld\n", *std::max_element(frames.begin(), frames.end()));
         std::printf("meanFrames\t%.3f\n", double(total) / double(frames.size()));
         std::printf("gap\t%.3f\n", longestGap * 1000.0);
-        std::printf("seconds\t%.3f\nqt\t%s\nend\n", span, qVersion());
+        std::printf("seconds\t%.3f\n", span);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            std::printf("refresh\t%.2f\n", screen->refreshRate());
+        std::printf("renderer\t%s\nqt\t%s\nend\n", renderer.c_str(), qVersion());
         std::fflush(stdout);
         finished();
         return false;
@@ -380,7 +385,10 @@ private:
 class GridListener : public ov::OVRenderListener {
 public:
     GridListener(GridRun& run, std::size_t index) : run(run), index(index) {}
-    void create(ov::OVRenderArea&) override { scene.create(); }
+    void create(ov::OVRenderArea&) override {
+        scene.create();
+        run.renderer = scene.renderer();
+    }
     void reshape(ov::OVRenderArea& area) override {
         scene.reshape(area.getWidth(), area.getHeight());
     }
@@ -401,7 +409,10 @@ public:
     GridPeer(GridRun& run, std::size_t index) : run(run), index(index) {}
 
 protected:
-    void initializeGL() override { scene.create(); }
+    void initializeGL() override {
+        scene.create();
+        run.renderer = scene.renderer();
+    }
     void resizeGL(int w, int h) override { scene.reshape(w, h); }
     void paintGL() override {
         run.frame(index);
