@@ -211,6 +211,7 @@ void serveOVWidget(const RunOptions& options, const std::function<ov::OVWidget*(
     widget->resize(windowWidth, windowHeight);
     widget->move(options.x, options.y);
     widget->addRenderListener(*new SceneListener(scene, recorder));
+    widget->setExactPacing(options.exact);
     widget->show();
     app.exec();
     app.recorder = nullptr;
@@ -313,7 +314,7 @@ void serveGlfw(const RunOptions& options) {
 // frame or beat past it notices (either may be starved).
 class GridRun {
 public:
-    explicit GridRun(std::size_t count) : frames(count, 0) {}
+    explicit GridRun(std::size_t count) : frames(count, 0), first(count), last(count) {}
 
     void begin(double measureSeconds, double warmupSeconds) {
         std::fill(frames.begin(), frames.end(), 0L);
@@ -324,8 +325,11 @@ public:
     }
 
     void frame(std::size_t i) {
-        if (poll())
-            ++frames[i];
+        if (!poll())
+            return;
+        last[i] = SteadyClock::now();
+        if (frames[i]++ == 0)
+            first[i] = last[i];
     }
 
     std::string renderer; // of the first surface's context
@@ -365,6 +369,15 @@ private:
         std::printf("fewest\t%ld\n", *std::min_element(frames.begin(), frames.end()));
         std::printf("most\t%ld\n", *std::max_element(frames.begin(), frames.end()));
         std::printf("meanFrames\t%.3f\n", double(total) / double(frames.size()));
+        // Each surface's mean interval, from its first frame to its last.
+        double shortest = 1e300, longest = 0.0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i] > 1) {
+                const double mean = seconds(last[i] - first[i]) * 1000.0 / double(frames[i] - 1);
+                shortest = std::min(shortest, mean);
+                longest = std::max(longest, mean);
+            }
+        std::printf("meanIntervalMin\t%.4f\nmeanIntervalMax\t%.4f\n", shortest, longest);
         std::printf("gap\t%.3f\n", longestGap * 1000.0);
         std::printf("seconds\t%.3f\n", span);
         if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -376,6 +389,7 @@ private:
     }
 
     std::vector<long> frames;
+    std::vector<SteadyClock::time_point> first, last;
     Phase phase = Phase::Idle;
     double seconds_ = 0.0;
     double longestGap = 0.0;
@@ -445,6 +459,7 @@ void serveGrid(const RunOptions& options, GridKind kind) {
                 new ov::OVWidget(kind == GridKind::Native ? ov::OVWidget::SurfaceKind::NativeWindow
                                                           : ov::OVWidget::SurfaceKind::Widget);
             widget->addRenderListener(*new GridListener(run, i));
+            widget->setExactPacing(options.exact);
             widgets.push_back(widget);
             cell = widget;
         } else {
@@ -531,6 +546,7 @@ void report(const RunResult& r) {
     std::printf("frames\t%ld\n", r.frames);
     std::printf("mean\t%.4f\n", mean);
     std::printf("p99\t%.4f\n", p99);
+    std::printf("max\t%.4f\n", sorted.empty() ? 0.0 : sorted.back());
     std::printf("median\t%.4f\n", sorted.empty() ? 0.0 : sorted[sorted.size() / 2]);
     std::printf("sd\t%.4f\n", std::sqrt(squares / n));
     std::printf("cpuPerFrame\t%.6f\n", r.cpuSeconds / frames);

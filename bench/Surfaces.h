@@ -22,7 +22,8 @@ struct RunOptions {
     double warmupSeconds = 0.3;
     int x = 0; // window position, so that the surfaces of a suite do not overlap
     int y = 0;
-    int count = 1; // surfaces in the one window of a grid
+    int count = 1;      // surfaces in the one window of a grid
+    bool exact = false; // OVWidget::setExactPacing
 };
 
 struct RunResult {

@@ -84,7 +84,9 @@ int runChild(const QStringList& args) {
     RunOptions options;
     options.workload = parseWorkload(args[1]);
     options.intervalSeconds = args[2].toFloat();
+    // "exact": the widget's exact pacing; the peer's timer type otherwise.
     options.timerType = args[3] == QLatin1String("coarse") ? Qt::CoarseTimer : Qt::PreciseTimer;
+    options.exact = args[3] == QLatin1String("exact");
     options.warmupSeconds = args[4].toDouble();
     options.x = args[5].toInt();
     options.y = args[6].toInt();
@@ -177,10 +179,13 @@ public:
         clock.start();
         if (!gridOnly)
             frameLoop();
-        if (!framesOnly)
+        if (!framesOnly) {
             widgetsPerWindow();
+            exactGrid();
+        }
         if (!framesOnly && !gridOnly) {
             pacingTable();
+            exactTable();
             pacingLong();
             memory();
         }
@@ -374,6 +379,51 @@ private:
         write(QStringLiteral("grid.dat"), data);
     }
 
+    // 16 widgets of one window paced exactly at 1/60 s: each one's mean
+    // interval, from its first frame to its last.
+    void exactGrid() {
+        const int count = 16;
+        std::vector<const Surface*> kinds;
+        for (const Surface& s : gridSurfaces())
+            if (QLatin1String(s.key) == QLatin1String("grid-widget") ||
+                QLatin1String(s.key) == QLatin1String("grid-native"))
+                kinds.push_back(&s);
+        std::vector<std::unique_ptr<Child>> children;
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            children.push_back(std::make_unique<Child>(kinds[i]->key, QStringLiteral("clear"),
+                                                       1.0f / 60.0f, QStringLiteral("exact"), 0.5,
+                                                       int(i), count));
+        settle(children);
+        const std::size_t n = kinds.size();
+        std::vector<std::vector<double>> shortest(n), longest(n), gap(n);
+        progress(QStringLiteral("16 widgets at exact 1/60 s, %1 rounds").arg(gridRounds));
+        for (int round = 0; round < gridRounds; ++round)
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t i = inTurn(round, k, n);
+                const Values v = note(children[i]->measure(std::max(gridSeconds, 3.0)));
+                shortest[i].push_back(num(v, "meanIntervalMin"));
+                longest[i].push_back(num(v, "meanIntervalMax"));
+                gap[i].push_back(num(v, "gap"));
+            }
+        const double target = 1000.0 / 60.0;
+        QTextStream out(&text);
+        out << "### 16 widgets in one window at exact 1/60 s (each widget's mean interval, "
+               "median of "
+            << gridRounds
+            << " interleaved rounds)\n\n| surfaces | shortest mean ms | longest mean ms | vs "
+               "16.667 ms | heartbeat gap ms |\n|---|---:|---:|---:|---:|\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lo = median(shortest[i]);
+            const double hi = median(longest[i]);
+            out << "| " << kinds[i]->label << " | " << QString::number(lo, 'f', 3) << " | "
+                << QString::number(hi, 'f', 3) << " | "
+                << QString::asprintf("%+.2f%% to %+.2f%%", 100.0 * (lo - target) / target,
+                                     100.0 * (hi - target) / target)
+                << " | " << QString::number(median(gap[i]), 'f', 1) << " |\n";
+        }
+        out << '\n';
+    }
+
     // The timed surfaces of the pacing runs: the widget with its own timer,
     // the peer with each of the toolkit's two timer types.
     struct Paced {
@@ -395,7 +445,68 @@ private:
                 list.push_back({s.key, "precise", QString::fromLatin1(s.label)});
             }
         }
+        for (const Surface& s : surfaces())
+            if (s.usesTimer && QLatin1String(s.key) != QLatin1String("peer") &&
+                QLatin1String(s.key) != QLatin1String("glfw"))
+                list.push_back({s.key, "exact", QStringLiteral("%1, exact pacing").arg(s.label)});
         return list;
+    }
+
+    static bool isExact(const Paced& p) { return QLatin1String(p.timer) == QLatin1String("exact"); }
+
+    // Exact pacing against the timer's whole milliseconds, at periods that
+    // the timer rounds.
+    void exactTable() {
+        std::vector<Paced> paced;
+        for (const Paced& p : pacedSurfaces())
+            if (QLatin1String(p.surface) != QLatin1String("peer"))
+                paced.push_back(p);
+        QTextStream out(&text);
+        out << "### Exact pacing against the timer (clear only, median of " << pacingRounds
+            << " interleaved rounds of " << exactSeconds
+            << " s)\n\nError: of the mean interval against the asked period. CPU: whole "
+               "process per frame.\n\n| asked | surface | mean interval ms | error | p50 ms | "
+               "p99 ms | max ms | sd ms | CPU ms/frame |\n"
+               "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n";
+        const std::pair<const char*, float> asked[] = {{"1/30", 1.0f / 30.0f},
+                                                       {"1/60", 1.0f / 60.0f},
+                                                       {"1/144", 1.0f / 144.0f},
+                                                       {"0.0125", 0.0125f}};
+        for (const auto& [name, seconds] : asked) {
+            std::vector<std::unique_ptr<Child>> children;
+            for (std::size_t i = 0; i < paced.size(); ++i)
+                children.push_back(std::make_unique<Child>(paced[i].surface,
+                                                           QStringLiteral("clear"), seconds,
+                                                           paced[i].timer, 0.2, int(i)));
+            settle(children);
+            const std::size_t n = paced.size();
+            std::vector<std::vector<double>> mean(n), p50(n), p99(n), max(n), sd(n), cpu(n);
+            progress(QStringLiteral("exact pacing %1 s, %2 rounds").arg(name).arg(pacingRounds));
+            for (int round = 0; round < pacingRounds; ++round)
+                for (std::size_t k = 0; k < n; ++k) {
+                    const std::size_t i = inTurn(round, k, n);
+                    const Values v = note(children[i]->measure(exactSeconds));
+                    mean[i].push_back(num(v, "mean"));
+                    p50[i].push_back(num(v, "median"));
+                    p99[i].push_back(num(v, "p99"));
+                    max[i].push_back(num(v, "max"));
+                    sd[i].push_back(num(v, "sd"));
+                    cpu[i].push_back(num(v, "cpuPerFrame"));
+                }
+            const double target = 1000.0 * double(seconds);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double m = median(mean[i]);
+                out << "| " << name << " s | " << paced[i].label << " | "
+                    << QString::number(m, 'f', 3) << " | "
+                    << QString::asprintf("%+.2f%%", 100.0 * (m - target) / target) << " | "
+                    << QString::number(median(p50[i]), 'f', 2) << " | "
+                    << QString::number(median(p99[i]), 'f', 2) << " | "
+                    << QString::number(median(max[i]), 'f', 2) << " | "
+                    << QString::number(median(sd[i]), 'f', 3) << " | "
+                    << QString::number(1000.0 * median(cpu[i]), 'f', 3) << " |\n";
+            }
+        }
+        out << '\n';
     }
 
     void pacingTable() {
@@ -406,6 +517,7 @@ private:
             << " s)\n\nDeferred: share of frames whose update request "
                "the toolkit posted instead of painting inside the timer's timeout. Latency: "
                "from the delivery of the timeout to the start of the frame.\n\n"
+               "Exact pacing is measured against the asked period.\n\n"
                "| asked | timer | surface | mean interval ms | vs timer | deferred | latency "
                "mean ms | latency p99 ms |\n|---:|---:|---|---:|---:|---:|---:|---:|\n";
         const std::pair<const char*, float> asked[] = {{"0.005", 0.005f},
@@ -436,9 +548,13 @@ private:
             const int timer = intervalMilliseconds(seconds);
             for (std::size_t i = 0; i < n; ++i) {
                 const double m = median(means[i]);
-                out << "| " << name << " s | " << timer << " ms | " << paced[i].label << " | "
-                    << QString::number(m, 'f', 2) << " | "
-                    << QString::asprintf("%+.1f%%", 100.0 * (m - timer) / timer) << " | "
+                // Exact pacing against the asked period itself.
+                const double ref = isExact(paced[i]) ? 1000.0 * double(seconds) : timer;
+                out << "| " << name << " s | "
+                    << (isExact(paced[i]) ? QStringLiteral("exact")
+                                          : QStringLiteral("%1 ms").arg(timer))
+                    << " | " << paced[i].label << " | " << QString::number(m, 'f', 2) << " | "
+                    << QString::asprintf("%+.1f%%", 100.0 * (m - ref) / ref) << " | "
                     << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% | "
                     << QString::number(median(latency[i]), 'f', 3) << " | "
                     << QString::number(median(latencyP99[i]), 'f', 3) << " |\n";
@@ -476,12 +592,14 @@ private:
         QTextStream out(&text);
         out << "### Pacing: renderPeriodically(1/60.0) for " << longSeconds << " s (timer "
             << target << " ms; median of " << pacingRounds << " interleaved rounds)\n\n"
+            << "Exact pacing is measured against 16.667 ms.\n\n"
             << "| surface | mean ms | mean vs " << target << " ms | p99 ms | sd ms | CPU ms/frame"
             << " | deferred | latency ms |\n|---|---:|---:|---:|---:|---:|---:|---:|\n";
         for (std::size_t i = 0; i < paced.size(); ++i) {
             const double m = median(mean[i]);
+            const double ref = isExact(paced[i]) ? 1000.0 / 60.0 : target;
             out << "| " << paced[i].label << " | " << QString::number(m, 'f', 3) << " | "
-                << QString::asprintf("%+.2f%%", 100.0 * (m - target) / target) << " | "
+                << QString::asprintf("%+.2f%%", 100.0 * (m - ref) / ref) << " | "
                 << QString::number(median(p99[i]), 'f', 2) << " | "
                 << QString::number(median(sd[i]), 'f', 3) << " | "
                 << QString::number(1000.0 * median(cpu[i]), 'f', 3) << " | "
@@ -602,6 +720,7 @@ private:
     double frameSeconds;
     int pacingRounds;
     double tableSeconds = 1.0;
+    double exactSeconds = 3.0;
     double longSeconds;
     QString text;
     QString qtVersion;

@@ -2,7 +2,16 @@
 
 #include "FrameClient.h"
 
+#include <QSocketNotifier>
+
 #include <algorithm>
+#include <chrono>
+#include <limits>
+
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 namespace ov {
 
@@ -17,8 +26,11 @@ thread_local FrameDriver* threadDriver = nullptr;
 } // namespace
 
 struct FrameDriver::Group {
-    int interval = 0;
-    QTimer timer;
+    std::int64_t period = 0; // whole milliseconds of the timer, or nanoseconds when exact
+    bool exact = false;
+    QTimer timer;                      // of a group that is not exact
+    std::int64_t origin = 0;           // of an exact group's deadlines
+    std::int64_t due = 0;              // its next deadline
     std::vector<FrameClient*> clients; // blank once stopped, until no turn is under way
     std::size_t live = 0;
     std::size_t next = 0;    // where the next turn begins, round the group
@@ -34,36 +46,81 @@ FrameDriver& FrameDriver::current() {
     return *threadDriver;
 }
 
+std::int64_t FrameDriver::now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 FrameDriver::FrameDriver() {
-    clock.start();
+#ifdef __linux__
+    // steady_clock is CLOCK_MONOTONIC here, so its deadlines are the fd's.
+    deadlineFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+#endif
+    if (deadlineFd >= 0) {
+        deadlineNotifier = new QSocketNotifier(deadlineFd, QSocketNotifier::Read, this);
+        connect(deadlineNotifier, &QSocketNotifier::activated, this, [this] {
+#ifdef __linux__
+            std::uint64_t expirations = 0;
+            if (read(deadlineFd, &expirations, sizeof expirations) < 0) {
+                // Nothing to read: woken for a deadline that was moved.
+            }
+#endif
+            exactTurns();
+        });
+    } else {
+        deadlineTimer.setTimerType(Qt::PreciseTimer);
+        deadlineTimer.setSingleShot(true);
+        connect(&deadlineTimer, &QTimer::timeout, this, [this] { exactTurns(); });
+    }
 }
 
 FrameDriver::~FrameDriver() {
     if (threadDriver == this)
         threadDriver = nullptr;
+    delete deadlineNotifier;
+#ifdef __linux__
+    if (deadlineFd >= 0)
+        close(deadlineFd);
+#endif
 }
 
-FrameDriver::Group* FrameDriver::find(int intervalMilliseconds) const {
+FrameDriver::Group* FrameDriver::find(std::int64_t period, bool exact) const {
     for (const auto& group : groups)
-        if (group->interval == intervalMilliseconds)
+        if (group->period == period && group->exact == exact)
             return group.get();
     return nullptr;
 }
 
-void FrameDriver::start(FrameClient& client, int intervalMilliseconds) {
+FrameDriver::Group& FrameDriver::join(FrameClient& client, std::int64_t period, bool exact) {
     remove(client);
-    Group* group = find(intervalMilliseconds);
+    Group* group = find(period, exact);
     if (!group) {
         groups.push_back(std::make_unique<Group>());
         group = groups.back().get();
-        group->interval = intervalMilliseconds;
+        group->period = period;
+        group->exact = exact;
         // Coarse timers over 20 ms fire up to 5% early (33 ms gave 32.0).
         group->timer.setTimerType(Qt::PreciseTimer);
         connect(&group->timer, &QTimer::timeout, this, [this, group] { turn(*group); });
     }
     group->clients.push_back(&client);
-    if (group->live++ == 0)
-        group->timer.start(intervalMilliseconds);
+    return *group;
+}
+
+void FrameDriver::start(FrameClient& client, int intervalMilliseconds) {
+    Group& group = join(client, intervalMilliseconds, false);
+    if (group.live++ == 0)
+        group.timer.start(intervalMilliseconds);
+}
+
+void FrameDriver::startExact(FrameClient& client, std::int64_t periodNanoseconds) {
+    Group& group = join(client, periodNanoseconds, true);
+    if (group.live++ == 0) {
+        group.origin = now();
+        group.due = group.origin + periodNanoseconds;
+        armDeadline();
+    }
 }
 
 void FrameDriver::stop(FrameClient& client) {
@@ -83,9 +140,9 @@ void FrameDriver::remove(const FrameClient& client) {
             }
 }
 
-void FrameDriver::frameDone(int intervalMilliseconds) {
-    if (Group* group = find(intervalMilliseconds))
-        group->lastDone = clock.nsecsElapsed();
+void FrameDriver::frameDone(std::int64_t period, bool exact) {
+    if (Group* group = find(period, exact))
+        group->lastDone = now();
 }
 
 void FrameDriver::dropEmptyGroups() {
@@ -105,8 +162,56 @@ void FrameDriver::dropEmptyGroups() {
         delete this;
 }
 
+void FrameDriver::exactTurns() {
+    // Set again even when a frame throws, or the exact groups would stop.
+    struct Rearm {
+        FrameDriver& driver;
+        ~Rearm() { driver.armDeadline(); }
+    } rearm{*this};
+    const std::int64_t start = now();
+    // By index: a frame may start another group.
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        Group& group = *groups[i];
+        if (!group.exact || group.live == 0 || group.due > start)
+            continue;
+        // The next deadline after this turn's start: a late turn moves no
+        // later deadline, and a whole period missed is skipped.
+        group.due = group.origin + ((start - group.origin) / group.period + 1) * group.period;
+        turn(group);
+    }
+}
+
+void FrameDriver::armDeadline() {
+    std::int64_t due = std::numeric_limits<std::int64_t>::max();
+    for (const auto& group : groups)
+        if (group->exact && group->live != 0)
+            due = std::min(due, group->due);
+    const bool none = due == std::numeric_limits<std::int64_t>::max();
+#ifdef __linux__
+    if (deadlineFd >= 0) {
+        itimerspec spec{};
+        if (!none) {
+            // Zero would disarm it: a deadline already past is a nanosecond.
+            due = std::max<std::int64_t>(due, 1);
+            spec.it_value.tv_sec = due / 1'000'000'000;
+            spec.it_value.tv_nsec = due % 1'000'000'000;
+        }
+        timerfd_settime(deadlineFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        return;
+    }
+#endif
+    if (none) {
+        deadlineTimer.stop();
+        return;
+    }
+    // Whole milliseconds, rounded up, so that the deadline has come when it fires.
+    const std::int64_t wait = std::max<std::int64_t>(0, due - now());
+    deadlineTimer.start(
+        int(std::min<std::int64_t>((wait + 999'999) / 1'000'000, std::numeric_limits<int>::max())));
+}
+
 void FrameDriver::turn(Group& group) {
-    const std::int64_t now = clock.nsecsElapsed();
+    const std::int64_t start = now();
     // Sized from the last turn, from its start to the end of its last frame:
     // the widget surfaces of a window paint after the turn, in the toolkit's
     // composition of the window.
@@ -115,7 +220,7 @@ void FrameDriver::turn(Group& group) {
         // Where the rest of the loop's turn takes longer, as the toolkit's
         // composition of a window of many widget surfaces does whatever
         // share of them was painted, frames may take as long.
-        const std::int64_t budget = std::max(turnBudgetNs, now - group.turnStart - took);
+        const std::int64_t budget = std::max(turnBudgetNs, start - group.turnStart - took);
         if (took > budget)
             group.batch = std::max<std::size_t>(
                 1, std::size_t(double(group.painted) * double(budget) / double(took)));
@@ -124,7 +229,7 @@ void FrameDriver::turn(Group& group) {
     }
     if (group.batch >= group.live)
         group.batch = 0;
-    group.turnStart = now;
+    group.turnStart = start;
     group.lastDone = -1;
     group.painted = 0;
 

@@ -29,11 +29,19 @@ OVWidget::~OVWidget() {
 }
 
 void OVWidget::renderPeriodically(float seconds) {
-    d->renderEvery(repaintIntervalMilliseconds(seconds));
+    d->renderEvery(repaintIntervalMilliseconds(seconds), seconds);
 }
 
 void OVWidget::stopRenderPeriodically() {
     d->renderEvery(-1);
+}
+
+void OVWidget::setExactPacing(bool exact) {
+    d->setExactPacing(exact);
+}
+
+void OVWidget::requestFrame() {
+    d->requestFrame();
 }
 
 void OVWidget::addRenderListener(OVRenderListener& listener) {

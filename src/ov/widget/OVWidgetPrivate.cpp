@@ -10,6 +10,8 @@
 
 #include <QScopedValueRollback>
 
+#include <cmath>
+
 namespace ov {
 
 namespace {
@@ -31,12 +33,42 @@ OVWidgetPrivate::~OVWidgetPrivate() {
     renderEvery(-1);
 }
 
-void OVWidgetPrivate::renderEvery(int intervalMilliseconds) {
-    if (intervalMilliseconds >= 0)
-        FrameDriver::current().start(*this, intervalMilliseconds);
-    else if (renderInterval >= 0)
-        FrameDriver::current().stop(*this);
+void OVWidgetPrivate::renderEvery(int intervalMilliseconds, float seconds) {
+    const bool driven = renderInterval >= 0;
     renderInterval = intervalMilliseconds;
+    renderSeconds = seconds;
+    if (driven || renderInterval >= 0)
+        drive();
+}
+
+void OVWidgetPrivate::setExactPacing(bool exact) {
+    if (exact == exactPacing)
+        return;
+    exactPacing = exact;
+    if (renderInterval >= 0)
+        drive();
+}
+
+void OVWidgetPrivate::drive() {
+    exactPeriod = 0;
+    if (renderInterval < 0) {
+        FrameDriver::current().stop(*this);
+        return;
+    }
+    // 0 is as fast as the loop allows, paced or not.
+    if (exactPacing)
+        exactPeriod = std::llround(static_cast<double>(renderSeconds) * 1e9);
+    if (exactPeriod > 0)
+        FrameDriver::current().startExact(*this, exactPeriod);
+    else
+        FrameDriver::current().start(*this, renderInterval);
+}
+
+void OVWidgetPrivate::requestFrame() {
+    // The toolkit coalesces requests until the paint; a stopped cycle
+    // paints nothing.
+    if (cycle.isRendering())
+        surface->requestPaint();
 }
 
 void OVWidgetPrivate::frameDue() {
@@ -77,7 +109,9 @@ void OVWidgetPrivate::paintGL() {
         QScopedValueRollback<bool> inPaint(painting, true);
         cycle.paint();
     }
-    if (renderInterval >= 0)
+    if (exactPeriod > 0)
+        FrameDriver::current().frameDoneExact(exactPeriod);
+    else if (renderInterval >= 0)
         FrameDriver::current().frameDone(renderInterval);
 }
 

@@ -8,6 +8,8 @@
 #include "RenderSurface.h"
 #include "SurfaceHost.h"
 
+#include <cstdint>
+
 namespace ov {
 
 class OVWidget;
@@ -38,8 +40,11 @@ public:
     void inputWheel(const QWheelEvent& event) override;
     void inputFocusLost() override;
 
-    // Frames at this interval from the thread's frame driver, or none (-1).
-    void renderEvery(int intervalMilliseconds);
+    // Frames from the thread's frame driver at the timer's whole
+    // milliseconds, or at the asked seconds while pacing exactly; -1: none.
+    void renderEvery(int intervalMilliseconds, float seconds = 0.0f);
+    void setExactPacing(bool exact);
+    void requestFrame();
     void frameDue() override;
 
     // Listeners free their GL objects in stop and in their destructor: a
@@ -53,12 +58,17 @@ public:
     bool painting = false;
     RenderCycle cycle;
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
+    float renderSeconds = 0.0f;
+    bool exactPacing = false;
+    std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
 
 private:
     void emitFinished();
+    // Joins the driver's group for the interval and the pacing, or leaves it.
+    void drive();
 
     const bool nativeWindow;
 };
