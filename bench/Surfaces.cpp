@@ -77,7 +77,9 @@ public:
         case Phase::Measure:
             ++result.frames;
             result.intervalsMs.push_back(seconds(now - last) * 1000.0);
-            result.latencyMs.push_back(seconds(now - lastTimeout) * 1000.0);
+            // Exact pacing has no timer whose timeout a frame follows.
+            if (!options.exact)
+                result.latencyMs.push_back(seconds(now - lastTimeout) * 1000.0);
             last = now;
             if (seconds(now - start) >= seconds_) {
                 result.seconds = seconds(now - start);

@@ -454,6 +454,11 @@ private:
 
     static bool isExact(const Paced& p) { return QLatin1String(p.timer) == QLatin1String("exact"); }
 
+    // No timer's timeout precedes an exactly paced frame.
+    static QString latencyCell(const Paced& p, double ms) {
+        return isExact(p) ? QStringLiteral("–") : QString::number(ms, 'f', 3);
+    }
+
     // Exact pacing against the timer's whole milliseconds, at periods that
     // the timer rounds.
     void exactTable() {
@@ -556,8 +561,8 @@ private:
                     << " | " << paced[i].label << " | " << QString::number(m, 'f', 2) << " | "
                     << QString::asprintf("%+.1f%%", 100.0 * (m - ref) / ref) << " | "
                     << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% | "
-                    << QString::number(median(latency[i]), 'f', 3) << " | "
-                    << QString::number(median(latencyP99[i]), 'f', 3) << " |\n";
+                    << latencyCell(paced[i], median(latency[i])) << " | "
+                    << latencyCell(paced[i], median(latencyP99[i])) << " |\n";
             }
         }
         out << '\n';
@@ -604,7 +609,7 @@ private:
                 << QString::number(median(sd[i]), 'f', 3) << " | "
                 << QString::number(1000.0 * median(cpu[i]), 'f', 3) << " | "
                 << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% | "
-                << QString::number(median(latency[i]), 'f', 3) << " |\n";
+                << latencyCell(paced[i], median(latency[i])) << " |\n";
         }
         out << '\n';
 

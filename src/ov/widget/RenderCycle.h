@@ -79,8 +79,8 @@ private:
         std::size_t waiting = 0;                           // of them in initListeners
     };
 
-    // Inline: the frame path asks it for every listener, and almost always
-    // nothing is waiting.
+    // Asked by removals; the walks need not ask, as the walked list holds
+    // none that wait.
     bool isInitListener(const OVRenderListener* listener) const {
         return initCount != 0 && findInitListener(listener);
     }
