@@ -189,14 +189,14 @@ void FrameDriver::armDeadline() {
     const bool none = due == std::numeric_limits<std::int64_t>::max();
 #ifdef __linux__
     if (deadlineFd >= 0) {
-        itimerspec spec{};
+        itimerspec setting{};
         if (!none) {
             // Zero would disarm it: a deadline already past is a nanosecond.
             due = std::max<std::int64_t>(due, 1);
-            spec.it_value.tv_sec = due / 1'000'000'000;
-            spec.it_value.tv_nsec = due % 1'000'000'000;
+            setting.it_value.tv_sec = due / 1'000'000'000;
+            setting.it_value.tv_nsec = due % 1'000'000'000;
         }
-        timerfd_settime(deadlineFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timerfd_settime(deadlineFd, TFD_TIMER_ABSTIME, &setting, nullptr);
         return;
     }
 #endif
