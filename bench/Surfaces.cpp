@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -76,7 +77,9 @@ public:
         case Phase::Measure:
             ++result.frames;
             result.intervalsMs.push_back(seconds(now - last) * 1000.0);
-            result.latencyMs.push_back(seconds(now - lastTimeout) * 1000.0);
+            // Exact pacing has no timer whose timeout a frame follows.
+            if (!options.exact)
+                result.latencyMs.push_back(seconds(now - lastTimeout) * 1000.0);
             last = now;
             if (seconds(now - start) >= seconds_) {
                 result.seconds = seconds(now - start);
@@ -210,6 +213,7 @@ void serveOVWidget(const RunOptions& options, const std::function<ov::OVWidget*(
     widget->resize(windowWidth, windowHeight);
     widget->move(options.x, options.y);
     widget->addRenderListener(*new SceneListener(scene, recorder));
+    widget->setExactPacing(options.exact);
     widget->show();
     app.exec();
     app.recorder = nullptr;
@@ -310,6 +314,207 @@ void serveGlfw(const RunOptions& options) {
     glfwTerminate();
 }
 
+// One measurement of a grid: frames of every surface and the heartbeat's
+// gaps, from the end of a warm-up to the end of the span, which the first
+// frame or beat past it notices (either may be starved).
+class GridRun {
+public:
+    explicit GridRun(std::size_t count) : frames(count, 0), first(count), last(count) {}
+
+    void begin(double measureSeconds, double warmupSeconds) {
+        std::fill(frames.begin(), frames.end(), 0L);
+        seconds_ = measureSeconds;
+        warmupEnd = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                             std::chrono::duration<double>(warmupSeconds));
+        phase = Phase::Warmup;
+    }
+
+    void frame(std::size_t i) {
+        if (!poll())
+            return;
+        last[i] = SteadyClock::now();
+        if (frames[i]++ == 0)
+            first[i] = last[i];
+    }
+
+    std::string renderer; // of the first surface's context
+    void beat() {
+        if (!poll())
+            return;
+        const auto now = SteadyClock::now();
+        longestGap = std::max(longestGap, seconds(now - lastBeat));
+        lastBeat = now;
+    }
+
+    std::function<void()> finished;
+
+private:
+    enum class Phase { Idle, Warmup, Measure };
+
+    // Whether this event falls in the measured span.
+    bool poll() {
+        const auto now = SteadyClock::now();
+        if (phase == Phase::Warmup && now >= warmupEnd) {
+            phase = Phase::Measure;
+            start = lastBeat = now;
+            longestGap = 0.0;
+            std::fill(frames.begin(), frames.end(), 0L);
+        }
+        if (phase != Phase::Measure)
+            return false;
+        if (seconds(now - start) < seconds_)
+            return true;
+        phase = Phase::Idle;
+        const double span = seconds(now - start);
+        longestGap = std::max(longestGap, seconds(now - lastBeat));
+        long total = 0;
+        for (long f : frames)
+            total += f;
+        std::printf("fps\t%.3f\n", double(total) / span);
+        std::printf("fewest\t%ld\n", *std::min_element(frames.begin(), frames.end()));
+        std::printf("most\t%ld\n", *std::max_element(frames.begin(), frames.end()));
+        std::printf("meanFrames\t%.3f\n", double(total) / double(frames.size()));
+        // Each surface's mean interval, from its first frame to its last.
+        double shortest = 1e300, longest = 0.0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i] > 1) {
+                const double mean = seconds(last[i] - first[i]) * 1000.0 / double(frames[i] - 1);
+                shortest = std::min(shortest, mean);
+                longest = std::max(longest, mean);
+            }
+        std::printf("meanIntervalMin\t%.4f\nmeanIntervalMax\t%.4f\n", shortest, longest);
+        std::printf("gap\t%.3f\n", longestGap * 1000.0);
+        std::printf("seconds\t%.3f\n", span);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            std::printf("refresh\t%.2f\n", screen->refreshRate());
+        std::printf("renderer\t%s\nqt\t%s\nend\n", renderer.c_str(), qVersion());
+        std::fflush(stdout);
+        finished();
+        return false;
+    }
+
+    std::vector<long> frames;
+    std::vector<SteadyClock::time_point> first, last;
+    Phase phase = Phase::Idle;
+    double seconds_ = 0.0;
+    double longestGap = 0.0;
+    SteadyClock::time_point warmupEnd, start, lastBeat;
+};
+
+class GridListener : public ov::OVRenderListener {
+public:
+    GridListener(GridRun& run, std::size_t index) : run(run), index(index) {}
+    void create(ov::OVRenderArea&) override {
+        scene.create();
+        run.renderer = scene.renderer();
+    }
+    void reshape(ov::OVRenderArea& area) override {
+        scene.reshape(area.getWidth(), area.getHeight());
+    }
+    void render(ov::OVRenderArea&) override {
+        run.frame(index);
+        scene.render();
+    }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Scene scene{Workload::Clear};
+    GridRun& run;
+    std::size_t index;
+};
+
+class GridPeer : public QOpenGLWidget {
+public:
+    GridPeer(GridRun& run, std::size_t index) : run(run), index(index) {}
+
+protected:
+    void initializeGL() override {
+        scene.create();
+        run.renderer = scene.renderer();
+    }
+    void resizeGL(int w, int h) override { scene.reshape(w, h); }
+    void paintGL() override {
+        run.frame(index);
+        scene.render();
+    }
+
+private:
+    Scene scene{Workload::Clear};
+    GridRun& run;
+    std::size_t index;
+};
+
+enum class GridKind { Widget, Native, Repaint, Update };
+
+void serveGrid(const RunOptions& options, GridKind kind) {
+    BenchApplication app(appArgc, appArgv);
+    const auto count = std::size_t(std::max(1, options.count));
+    GridRun run(count);
+    QWidget window;
+    auto* layout = new QGridLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    std::vector<ov::OVWidget*> widgets;
+    std::vector<std::unique_ptr<QTimer>> timers;
+    for (std::size_t i = 0; i < count; ++i) {
+        QWidget* cell;
+        if (kind == GridKind::Widget || kind == GridKind::Native) {
+            auto* widget =
+                new ov::OVWidget(kind == GridKind::Native ? ov::OVWidget::SurfaceKind::NativeWindow
+                                                          : ov::OVWidget::SurfaceKind::Widget);
+            widget->addRenderListener(*new GridListener(run, i));
+            widget->setExactPacing(options.exact);
+            widgets.push_back(widget);
+            cell = widget;
+        } else {
+            auto* peer = new GridPeer(run, i);
+            timers.push_back(std::make_unique<QTimer>());
+            timers.back()->setTimerType(Qt::PreciseTimer);
+            if (kind == GridKind::Repaint)
+                QObject::connect(timers.back().get(), &QTimer::timeout, peer,
+                                 qOverload<>(&QWidget::repaint));
+            else
+                QObject::connect(timers.back().get(), &QTimer::timeout, peer,
+                                 qOverload<>(&QWidget::update));
+            cell = peer;
+        }
+        // All counts share the one window of 800x600.
+        cell->setMinimumSize(1, 1);
+        layout->addWidget(cell, int(i) / columns, int(i) % columns);
+    }
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { run.beat(); });
+    QSocketNotifier notifier(0, QSocketNotifier::Read);
+    run.finished = [&] {
+        heartbeat.stop();
+        for (ov::OVWidget* widget : widgets)
+            widget->stopRenderPeriodically();
+        for (const auto& timer : timers)
+            timer->stop();
+        notifier.setEnabled(true);
+    };
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        const double seconds = nextCommand();
+        notifier.setEnabled(false);
+        if (seconds < 0) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        run.begin(seconds, options.warmupSeconds);
+        heartbeat.start(10);
+        for (ov::OVWidget* widget : widgets)
+            widget->renderPeriodically(options.intervalSeconds);
+        for (const auto& timer : timers)
+            timer->start(intervalMilliseconds(options.intervalSeconds));
+    });
+    window.resize(windowWidth, windowHeight);
+    window.move(options.x, options.y);
+    window.show();
+    app.exec();
+}
+
 } // namespace
 
 double nextCommand() {
@@ -346,6 +551,7 @@ void report(const RunResult& r) {
     std::printf("frames\t%ld\n", r.frames);
     std::printf("mean\t%.4f\n", mean);
     std::printf("p99\t%.4f\n", p99);
+    std::printf("max\t%.4f\n", sorted.empty() ? 0.0 : sorted.back());
     std::printf("median\t%.4f\n", sorted.empty() ? 0.0 : sorted[sorted.size() / 2]);
     std::printf("sd\t%.4f\n", std::sqrt(squares / n));
     std::printf("cpuPerFrame\t%.6f\n", r.cpuSeconds / frames);
@@ -386,10 +592,23 @@ const std::vector<Surface>& surfaces() {
     return list;
 }
 
+const std::vector<Surface>& gridSurfaces() {
+    // clang-format off
+    static const std::vector<Surface> list = {
+        {"grid-widget", "OVWidget", true, [](const RunOptions& o) { serveGrid(o, GridKind::Widget); }},
+        {"grid-native", "OVWidget(NativeWindow)", true, [](const RunOptions& o) { serveGrid(o, GridKind::Native); }},
+        {"grid-repaint", "QOpenGLWidgets, repaint()", true, [](const RunOptions& o) { serveGrid(o, GridKind::Repaint); }},
+        {"grid-update", "QOpenGLWidgets, update()", true, [](const RunOptions& o) { serveGrid(o, GridKind::Update); }},
+    };
+    // clang-format on
+    return list;
+}
+
 const Surface* findSurface(const QString& key) {
-    for (const Surface& surface : surfaces())
-        if (key == QLatin1String(surface.key))
-            return &surface;
+    for (const auto* list : {&surfaces(), &gridSurfaces()})
+        for (const Surface& surface : *list)
+            if (key == QLatin1String(surface.key))
+                return &surface;
     return nullptr;
 }
 

@@ -22,6 +22,8 @@ struct RunOptions {
     double warmupSeconds = 0.3;
     int x = 0; // window position, so that the surfaces of a suite do not overlap
     int y = 0;
+    int count = 1;      // surfaces in the one window of a grid
+    bool exact = false; // OVWidget::setExactPacing
 };
 
 struct RunResult {
@@ -51,6 +53,10 @@ struct Surface {
 
 // Every surface, in the order in which a round runs them.
 const std::vector<Surface>& surfaces();
+// Windows of options.count surfaces in a grid beside a 10 ms heartbeat
+// timer; each reports its aggregate frame rate, the fewest and most frames of
+// one surface and the heartbeat's longest gap.
+const std::vector<Surface>& gridSurfaces();
 const Surface* findSurface(const QString& key);
 
 // The timer interval that renderPeriodically() gives for these seconds.

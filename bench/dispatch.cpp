@@ -21,6 +21,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +120,36 @@ void paint(benchmark::State& state) {
 
 BENCHMARK(paint)->RangeMultiplier(10)->Range(1, 10000)->Complexity(benchmark::oN);
 
+// Frames of created listeners while others, added after the last resize,
+// wait for their create.
+void paintWhileWaiting(benchmark::State& state) {
+    const auto created = state.range(0);
+    const auto waiting = state.range(1);
+    ovtest::CycleArea area;
+    ov::RenderCycle cycle(
+        area, [] {}, &ov::monotonicMilliseconds);
+    area.cycle = &cycle;
+    for (std::int64_t i = 0; i < created; ++i)
+        cycle.addListener(*new ovtest::NoopListener);
+    cycle.resize();
+    for (std::int64_t i = 0; i < waiting; ++i)
+        cycle.addListener(*new ovtest::NoopListener);
+    for (int i = 0; i < 10; ++i)
+        cycle.paint();
+
+    for (auto _ : state)
+        cycle.paint();
+
+    state.counters["created"] = double(created);
+    state.counters["waiting"] = double(waiting);
+}
+
+BENCHMARK(paintWhileWaiting)
+    ->Args({100, 0})
+    ->Args({100, 10000})
+    ->Args({1000, 0})
+    ->Args({1000, 10000});
+
 struct Row {
     double listeners = 0;
     double nsPerFrame = 0;
@@ -134,6 +165,11 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
+            if (run.counters.count("waiting")) {
+                waitingTimes[{run.counters.at("created").value, run.counters.at("waiting").value}]
+                    .push_back(run.GetAdjustedRealTime());
+                continue;
+            }
             const double n = run.counters.at("listeners").value;
             Row& row = rows[n];
             row.listeners = n;
@@ -157,7 +193,19 @@ public:
         return out;
     }
 
+    // The median time per frame, by created and waiting listeners.
+    std::map<std::pair<double, double>, double> waiting() {
+        std::map<std::pair<double, double>, double> out;
+        for (auto& [key, t] : waitingTimes) {
+            std::sort(t.begin(), t.end());
+            const std::size_t m = t.size() / 2;
+            out[key] = t.size() % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
+        }
+        return out;
+    }
+
 private:
+    std::map<std::pair<double, double>, std::vector<double>> waitingTimes;
     std::map<double, Row> rows;
     std::map<double, std::vector<double>> times;
 };
@@ -216,6 +264,20 @@ int main(int argc, char** argv) {
                   "heap allocations on steady-state frames: %ld.\n",
                   slope, intercept, r2, totalAllocations);
     text += line;
+
+    const auto waiting = reporter.waiting();
+    if (!waiting.empty()) {
+        text += "\nListeners waiting for create, added after the last resize (target: 10000 of "
+                "them cost at most 5 % over none):\n\n| created | waiting | ns per frame "
+                "(median) | over none |\n|---:|---:|---:|---:|\n";
+        for (const auto& [key, ns] : waiting) {
+            const auto none = waiting.find({key.first, 0.0});
+            std::snprintf(line, sizeof line, "| %.0f | %.0f | %.1f | %+.1f %% |\n", key.first,
+                          key.second, ns,
+                          none == waiting.end() ? 0.0 : 100.0 * (ns / none->second - 1.0));
+            text += line;
+        }
+    }
     std::fputs(text.c_str(), stdout);
     if (!md.empty()) {
         if (FILE* f = std::fopen(md.c_str(), "w")) {

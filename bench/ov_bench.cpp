@@ -71,7 +71,7 @@ QString workloadName(const char* workload) {
 // --- child ------------------------------------------------------------------
 
 int runChild(const QStringList& args) {
-    // child <surface> <workload> <interval seconds> <coarse|precise> <warmup> <x> <y>
+    // child <surface> <workload> <interval seconds> <coarse|precise> <warmup> <x> <y> [count]
     if (args.size() < 7) {
         std::fprintf(stderr, "child: bad arguments\n");
         return 2;
@@ -84,10 +84,14 @@ int runChild(const QStringList& args) {
     RunOptions options;
     options.workload = parseWorkload(args[1]);
     options.intervalSeconds = args[2].toFloat();
+    // "exact": the widget's exact pacing; the peer's timer type otherwise.
     options.timerType = args[3] == QLatin1String("coarse") ? Qt::CoarseTimer : Qt::PreciseTimer;
+    options.exact = args[3] == QLatin1String("exact");
     options.warmupSeconds = args[4].toDouble();
     options.x = args[5].toInt();
     options.y = args[6].toInt();
+    if (args.size() > 7)
+        options.count = args[7].toInt();
     surface->serve(options);
     return 0;
 }
@@ -96,7 +100,7 @@ int runChild(const QStringList& args) {
 class Child {
 public:
     Child(const QString& surface, const QString& workload, float interval, const QString& timer,
-          double warmup, int slot) {
+          double warmup, int slot, int count = 1) {
         const QStringList args{QStringLiteral("child"),
                                surface,
                                workload,
@@ -104,7 +108,8 @@ public:
                                timer,
                                QString::number(warmup),
                                QString::number(slot % 2 * 800),
-                               QString::number(slot / 2 % 2 * 600)};
+                               QString::number(slot / 2 % 2 * 600),
+                               QString::number(count)};
         description = args.join(QLatin1Char(' '));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(), args);
@@ -172,9 +177,15 @@ public:
     void run() {
         QElapsedTimer clock;
         clock.start();
-        frameLoop();
+        if (!gridOnly)
+            frameLoop();
         if (!framesOnly) {
+            widgetsPerWindow();
+            exactGrid();
+        }
+        if (!framesOnly && !gridOnly) {
             pacingTable();
+            exactTable();
             pacingLong();
             memory();
         }
@@ -300,6 +311,119 @@ private:
         out << '\n' << cpuRows << '\n';
     }
 
+    // Many surfaces in one window: each kind and the two peers, interleaved.
+    void widgetsPerWindow() {
+        const auto& kinds = gridSurfaces();
+        const std::size_t n = kinds.size();
+        const int counts[] = {1, 4, 16, 50, 200};
+        const std::pair<const char*, float> intervals[] = {{"0 ms", 0.0f},
+                                                           {"1/60 s", 1.0f / 60.0f}};
+        QTextStream out(&text);
+        out << "### Widgets per window (clear only, one window of 800x600, a 10 ms heartbeat "
+               "timer beside; median of "
+            << gridRounds << " interleaved rounds of " << gridSeconds
+            << " s)\n\nAggregate: frames of all surfaces per second. Fewest and most: frames of "
+               "one surface in the span, against the mean of all. Gap: the heartbeat's longest "
+               "interval.\n\n| widgets | interval | surfaces | aggregate fps | fewest | most | "
+               "fewest / mean | most / mean | heartbeat gap ms |\n"
+               "|---:|---|---|---:|---:|---:|---:|---:|---:|\n";
+        QString data;
+        QTextStream d(&data);
+        d << "widgets";
+        for (const auto& [name, seconds] : intervals)
+            for (const Surface& s : kinds)
+                d << " \"" << s.label << ", " << name << " fps\" \"" << s.label << ", " << name
+                  << " gap\"";
+        d << '\n';
+        for (const int count : counts) {
+            d << count;
+            for (const auto& [name, seconds] : intervals) {
+                std::vector<std::unique_ptr<Child>> children;
+                for (std::size_t i = 0; i < n; ++i)
+                    children.push_back(
+                        std::make_unique<Child>(kinds[i].key, QStringLiteral("clear"), seconds,
+                                                QStringLiteral("precise"), 0.5, int(i), count));
+                settle(children);
+                std::vector<std::vector<double>> fps(n), fewest(n), most(n), low(n), high(n),
+                    gap(n);
+                progress(QStringLiteral("widgets per window: %1 at %2, %3 rounds")
+                             .arg(count)
+                             .arg(QLatin1String(name))
+                             .arg(gridRounds));
+                for (int round = 0; round < gridRounds; ++round)
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const std::size_t i = inTurn(round, k, n);
+                        const Values v = note(children[i]->measure(gridSeconds));
+                        const double mean = std::max(1e-9, num(v, "meanFrames"));
+                        fps[i].push_back(num(v, "fps"));
+                        fewest[i].push_back(num(v, "fewest"));
+                        most[i].push_back(num(v, "most"));
+                        low[i].push_back(num(v, "fewest") / mean);
+                        high[i].push_back(num(v, "most") / mean);
+                        gap[i].push_back(num(v, "gap"));
+                    }
+                for (std::size_t i = 0; i < n; ++i) {
+                    out << "| " << count << " | " << name << " | " << kinds[i].label << " | "
+                        << QString::number(median(fps[i]), 'f', 0) << " | "
+                        << QString::number(median(fewest[i]), 'f', 0) << " | "
+                        << QString::number(median(most[i]), 'f', 0) << " | "
+                        << QString::number(median(low[i]), 'f', 2) << " | "
+                        << QString::number(median(high[i]), 'f', 2) << " | "
+                        << QString::number(median(gap[i]), 'f', 1) << " |\n";
+                    d << ' ' << median(fps[i]) << ' ' << median(gap[i]);
+                }
+            }
+            d << '\n';
+        }
+        out << '\n';
+        write(QStringLiteral("grid.dat"), data);
+    }
+
+    // 16 widgets of one window paced exactly at 1/60 s: each one's mean
+    // interval, from its first frame to its last.
+    void exactGrid() {
+        const int count = 16;
+        std::vector<const Surface*> kinds;
+        for (const Surface& s : gridSurfaces())
+            if (QLatin1String(s.key) == QLatin1String("grid-widget") ||
+                QLatin1String(s.key) == QLatin1String("grid-native"))
+                kinds.push_back(&s);
+        std::vector<std::unique_ptr<Child>> children;
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            children.push_back(std::make_unique<Child>(kinds[i]->key, QStringLiteral("clear"),
+                                                       1.0f / 60.0f, QStringLiteral("exact"), 0.5,
+                                                       int(i), count));
+        settle(children);
+        const std::size_t n = kinds.size();
+        std::vector<std::vector<double>> shortest(n), longest(n), gap(n);
+        progress(QStringLiteral("16 widgets at exact 1/60 s, %1 rounds").arg(gridRounds));
+        for (int round = 0; round < gridRounds; ++round)
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t i = inTurn(round, k, n);
+                const Values v = note(children[i]->measure(std::max(gridSeconds, 3.0)));
+                shortest[i].push_back(num(v, "meanIntervalMin"));
+                longest[i].push_back(num(v, "meanIntervalMax"));
+                gap[i].push_back(num(v, "gap"));
+            }
+        const double target = 1000.0 / 60.0;
+        QTextStream out(&text);
+        out << "### 16 widgets in one window at exact 1/60 s (each widget's mean interval, "
+               "median of "
+            << gridRounds
+            << " interleaved rounds)\n\n| surfaces | shortest mean ms | longest mean ms | vs "
+               "16.667 ms | heartbeat gap ms |\n|---|---:|---:|---:|---:|\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lo = median(shortest[i]);
+            const double hi = median(longest[i]);
+            out << "| " << kinds[i]->label << " | " << QString::number(lo, 'f', 3) << " | "
+                << QString::number(hi, 'f', 3) << " | "
+                << QString::asprintf("%+.2f%% to %+.2f%%", 100.0 * (lo - target) / target,
+                                     100.0 * (hi - target) / target)
+                << " | " << QString::number(median(gap[i]), 'f', 1) << " |\n";
+        }
+        out << '\n';
+    }
+
     // The timed surfaces of the pacing runs: the widget with its own timer,
     // the peer with each of the toolkit's two timer types.
     struct Paced {
@@ -321,7 +445,73 @@ private:
                 list.push_back({s.key, "precise", QString::fromLatin1(s.label)});
             }
         }
+        for (const Surface& s : surfaces())
+            if (s.usesTimer && QLatin1String(s.key) != QLatin1String("peer") &&
+                QLatin1String(s.key) != QLatin1String("glfw"))
+                list.push_back({s.key, "exact", QStringLiteral("%1, exact pacing").arg(s.label)});
         return list;
+    }
+
+    static bool isExact(const Paced& p) { return QLatin1String(p.timer) == QLatin1String("exact"); }
+
+    // No timer's timeout precedes an exactly paced frame.
+    static QString latencyCell(const Paced& p, double ms) {
+        return isExact(p) ? QStringLiteral("–") : QString::number(ms, 'f', 3);
+    }
+
+    // Exact pacing against the timer's whole milliseconds, at periods that
+    // the timer rounds.
+    void exactTable() {
+        std::vector<Paced> paced;
+        for (const Paced& p : pacedSurfaces())
+            if (QLatin1String(p.surface) != QLatin1String("peer"))
+                paced.push_back(p);
+        QTextStream out(&text);
+        out << "### Exact pacing against the timer (clear only, median of " << pacingRounds
+            << " interleaved rounds of " << exactSeconds
+            << " s)\n\nError: of the mean interval against the asked period. CPU: whole "
+               "process per frame.\n\n| asked | surface | mean interval ms | error | p50 ms | "
+               "p99 ms | max ms | sd ms | CPU ms/frame |\n"
+               "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n";
+        const std::pair<const char*, float> asked[] = {{"1/30", 1.0f / 30.0f},
+                                                       {"1/60", 1.0f / 60.0f},
+                                                       {"1/144", 1.0f / 144.0f},
+                                                       {"0.0125", 0.0125f}};
+        for (const auto& [name, seconds] : asked) {
+            std::vector<std::unique_ptr<Child>> children;
+            for (std::size_t i = 0; i < paced.size(); ++i)
+                children.push_back(std::make_unique<Child>(paced[i].surface,
+                                                           QStringLiteral("clear"), seconds,
+                                                           paced[i].timer, 0.2, int(i)));
+            settle(children);
+            const std::size_t n = paced.size();
+            std::vector<std::vector<double>> mean(n), p50(n), p99(n), max(n), sd(n), cpu(n);
+            progress(QStringLiteral("exact pacing %1 s, %2 rounds").arg(name).arg(pacingRounds));
+            for (int round = 0; round < pacingRounds; ++round)
+                for (std::size_t k = 0; k < n; ++k) {
+                    const std::size_t i = inTurn(round, k, n);
+                    const Values v = note(children[i]->measure(exactSeconds));
+                    mean[i].push_back(num(v, "mean"));
+                    p50[i].push_back(num(v, "median"));
+                    p99[i].push_back(num(v, "p99"));
+                    max[i].push_back(num(v, "max"));
+                    sd[i].push_back(num(v, "sd"));
+                    cpu[i].push_back(num(v, "cpuPerFrame"));
+                }
+            const double target = 1000.0 * double(seconds);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double m = median(mean[i]);
+                out << "| " << name << " s | " << paced[i].label << " | "
+                    << QString::number(m, 'f', 3) << " | "
+                    << QString::asprintf("%+.2f%%", 100.0 * (m - target) / target) << " | "
+                    << QString::number(median(p50[i]), 'f', 2) << " | "
+                    << QString::number(median(p99[i]), 'f', 2) << " | "
+                    << QString::number(median(max[i]), 'f', 2) << " | "
+                    << QString::number(median(sd[i]), 'f', 3) << " | "
+                    << QString::number(1000.0 * median(cpu[i]), 'f', 3) << " |\n";
+            }
+        }
+        out << '\n';
     }
 
     void pacingTable() {
@@ -332,6 +522,7 @@ private:
             << " s)\n\nDeferred: share of frames whose update request "
                "the toolkit posted instead of painting inside the timer's timeout. Latency: "
                "from the delivery of the timeout to the start of the frame.\n\n"
+               "Exact pacing is measured against the asked period.\n\n"
                "| asked | timer | surface | mean interval ms | vs timer | deferred | latency "
                "mean ms | latency p99 ms |\n|---:|---:|---|---:|---:|---:|---:|---:|\n";
         const std::pair<const char*, float> asked[] = {{"0.005", 0.005f},
@@ -362,12 +553,16 @@ private:
             const int timer = intervalMilliseconds(seconds);
             for (std::size_t i = 0; i < n; ++i) {
                 const double m = median(means[i]);
-                out << "| " << name << " s | " << timer << " ms | " << paced[i].label << " | "
-                    << QString::number(m, 'f', 2) << " | "
-                    << QString::asprintf("%+.1f%%", 100.0 * (m - timer) / timer) << " | "
+                // Exact pacing against the asked period itself.
+                const double ref = isExact(paced[i]) ? 1000.0 * double(seconds) : timer;
+                out << "| " << name << " s | "
+                    << (isExact(paced[i]) ? QStringLiteral("exact")
+                                          : QStringLiteral("%1 ms").arg(timer))
+                    << " | " << paced[i].label << " | " << QString::number(m, 'f', 2) << " | "
+                    << QString::asprintf("%+.1f%%", 100.0 * (m - ref) / ref) << " | "
                     << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% | "
-                    << QString::number(median(latency[i]), 'f', 3) << " | "
-                    << QString::number(median(latencyP99[i]), 'f', 3) << " |\n";
+                    << latencyCell(paced[i], median(latency[i])) << " | "
+                    << latencyCell(paced[i], median(latencyP99[i])) << " |\n";
             }
         }
         out << '\n';
@@ -402,17 +597,19 @@ private:
         QTextStream out(&text);
         out << "### Pacing: renderPeriodically(1/60.0) for " << longSeconds << " s (timer "
             << target << " ms; median of " << pacingRounds << " interleaved rounds)\n\n"
+            << "Exact pacing is measured against 16.667 ms.\n\n"
             << "| surface | mean ms | mean vs " << target << " ms | p99 ms | sd ms | CPU ms/frame"
             << " | deferred | latency ms |\n|---|---:|---:|---:|---:|---:|---:|---:|\n";
         for (std::size_t i = 0; i < paced.size(); ++i) {
             const double m = median(mean[i]);
+            const double ref = isExact(paced[i]) ? 1000.0 / 60.0 : target;
             out << "| " << paced[i].label << " | " << QString::number(m, 'f', 3) << " | "
-                << QString::asprintf("%+.2f%%", 100.0 * (m - target) / target) << " | "
+                << QString::asprintf("%+.2f%%", 100.0 * (m - ref) / ref) << " | "
                 << QString::number(median(p99[i]), 'f', 2) << " | "
                 << QString::number(median(sd[i]), 'f', 3) << " | "
                 << QString::number(1000.0 * median(cpu[i]), 'f', 3) << " | "
                 << QString::number(100.0 * median(deferred[i]), 'f', 0) << "% | "
-                << QString::number(median(latency[i]), 'f', 3) << " |\n";
+                << latencyCell(paced[i], median(latency[i])) << " |\n";
         }
         out << '\n';
 
@@ -518,6 +715,9 @@ private:
 
 public:
     bool framesOnly = false;
+    bool gridOnly = false;
+    int gridRounds = 3;
+    double gridSeconds = 2.0;
 
 private:
     QString outDir;
@@ -525,6 +725,7 @@ private:
     double frameSeconds;
     int pacingRounds;
     double tableSeconds = 1.0;
+    double exactSeconds = 3.0;
     double longSeconds;
     QString text;
     QString qtVersion;
@@ -562,15 +763,27 @@ int main(int argc, char** argv) {
                                         QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption framesOnlyOption(QStringLiteral("frames-only"),
                                               QStringLiteral("Runs the frame loop alone"));
-    parser.addOptions(
-        {outOption, framesOption, sliceOption, pacingOption, longOption, framesOnlyOption});
+    const QCommandLineOption gridOnlyOption(QStringLiteral("grid-only"),
+                                            QStringLiteral("Runs the widgets per window alone"));
+    const QCommandLineOption gridRoundsOption(QStringLiteral("grid-rounds"),
+                                              QStringLiteral("Rounds of the widgets per window"),
+                                              QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption gridSecondsOption(
+        QStringLiteral("grid-seconds"), QStringLiteral("Length of one widgets-per-window run"),
+        QStringLiteral("s"), QStringLiteral("2"));
+    parser.addOptions({outOption, framesOption, sliceOption, pacingOption, longOption,
+                       framesOnlyOption, gridOnlyOption, gridRoundsOption, gridSecondsOption});
     parser.process(app);
     if (parser.positionalArguments() != QStringList{QStringLiteral("suite")})
         parser.showHelp(2);
     QDir().mkpath(parser.value(outOption));
-    Suite(parser.value(outOption), parser.value(framesOption).toInt(),
-          parser.value(sliceOption).toDouble(), parser.value(pacingOption).toInt(),
-          parser.value(longOption).toDouble())
-        .run();
+    Suite suite(parser.value(outOption), parser.value(framesOption).toInt(),
+                parser.value(sliceOption).toDouble(), parser.value(pacingOption).toInt(),
+                parser.value(longOption).toDouble());
+    suite.framesOnly = parser.isSet(framesOnlyOption);
+    suite.gridOnly = parser.isSet(gridOnlyOption);
+    suite.gridRounds = parser.value(gridRoundsOption).toInt();
+    suite.gridSeconds = parser.value(gridSecondsOption).toDouble();
+    suite.run();
     return 0;
 }

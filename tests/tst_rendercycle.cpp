@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using ovtest::fakeClock;
 using ovtest::fakeNow;
@@ -196,6 +197,64 @@ private Q_SLOTS:
         QCOMPARE(journal.take(), QStringLiteral("A.stop A.stop"));
         cycle.reset();
         QCOMPARE(journal.take(), QStringLiteral("A.deleted"));
+    }
+
+    void listenerRegisteredAgainAfterItsCreateWaitsInItsPlace() {
+        Probe* a = add(QStringLiteral("A"));
+        add(QStringLiteral("B"));
+        cycle->resize();
+        journal.take();
+        cycle->addListener(*a);
+        cycle->paint();
+        QCOMPARE(journal.take(), QStringLiteral("B.render"));
+        cycle->resize();
+        cycle->paint();
+        QCOMPARE(
+            journal.take(),
+            QStringLiteral("A.create A.reshape B.reshape A.reshape A.render B.render A.render"));
+        cycle->stop();
+        QCOMPARE(journal.take(), QStringLiteral("A.stop B.stop A.stop"));
+    }
+
+    // Thousands waiting, some removed one by one before and after their
+    // create: the rest are created once each, in order, and deleted once.
+    void thousandsWaitingForCreate() {
+        add(QStringLiteral("first"));
+        cycle->resize();
+        std::vector<Probe*> waiting;
+        const int count = 5000;
+        for (int i = 0; i < count; ++i)
+            waiting.push_back(add(QString::number(i)));
+        cycle->paint();
+        cycle->paint();
+        QCOMPARE(journal.take(),
+                 QStringLiteral("first.create first.reshape first.render first.render"));
+        for (int i = 0; i < count; i += 10)
+            cycle->removeListener(*waiting[std::size_t(i)]);
+        QCOMPARE(cycle->initListenerCount(), std::size_t(count - count / 10));
+        journal.take();
+
+        cycle->resize();
+        QStringList expected;
+        for (int i = 0; i < count; ++i)
+            if (i % 10)
+                expected << QStringLiteral("%1.create").arg(i);
+        expected << QStringLiteral("first.reshape");
+        for (int i = 0; i < count; ++i)
+            if (i % 10)
+                expected << QStringLiteral("%1.reshape").arg(i);
+        QCOMPARE(journal.take(), expected.join(QLatin1Char(' ')));
+        QCOMPARE(cycle->initListenerCount(), std::size_t(0));
+
+        for (int i = 5; i < count; i += 10)
+            cycle->removeListener(*waiting[std::size_t(i)]);
+        QCOMPARE(cycle->listenerCount(), std::size_t(1 + count - 2 * (count / 10)));
+        journal.take();
+        cycle->removeAllListeners();
+        const QStringList calls = journal.calls;
+        QCOMPARE(calls.filter(QStringLiteral(".deleted")).size(), 1 + count - 2 * (count / 10));
+        QCOMPARE(QSet<QString>(calls.begin(), calls.end()).size(), calls.size());
+        journal.take();
     }
 
     void listenerRegisteredTwiceIsStoppedAndDeletedOnceByBulkRemoval() {

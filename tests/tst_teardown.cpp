@@ -408,7 +408,8 @@ private Q_SLOTS:
         for (const char* name :
              {"renderPeriodically", "stopRenderPeriodically", "addRenderListener",
               "deleteRenderListener", "deleteRenderListeners", "stopRendering", "setMousePointer",
-              "setShowCursor", "setReleaseInputOnFocusLoss", "setStickyInput", "setFormat"})
+              "setShowCursor", "setReleaseInputOnFocusLoss", "setStickyInput", "setFormat",
+              "setExactPacing", "requestFrame"})
             QTest::addRow("%s", name) << name;
     }
 
@@ -449,6 +450,10 @@ private Q_SLOTS:
                 widget.setStickyInput(true);
             else if (operation == QLatin1String("setFormat"))
                 widget.setFormat(QSurfaceFormat());
+            else if (operation == QLatin1String("setExactPacing"))
+                widget.setExactPacing(true);
+            else if (operation == QLatin1String("requestFrame"))
+                widget.requestFrame();
             else
                 widget.setReleaseInputOnFocusLoss(true);
         });
@@ -458,8 +463,8 @@ private Q_SLOTS:
             QString::fromStdString(refused->getMessage()),
             QStringLiteral("OVWidget::%1 must be called on the widget's thread").arg(operation));
 
-        QVERIFY(d.renderTimer.isActive());
-        QCOMPARE(d.renderTimer.interval(), 250);
+        QCOMPARE(d.renderInterval, 250);
+        QVERIFY(!d.exactPacing);
         QVERIFY(d.cycle.isRendering());
         QCOMPARE(d.cycle.listenerCount(), std::size_t(1));
         QCOMPARE(widget.cursor().shape(), Qt::ArrowCursor);

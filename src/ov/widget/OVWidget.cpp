@@ -26,12 +26,22 @@ OVWidget::~OVWidget() {
 
 void OVWidget::renderPeriodically(float seconds) {
     d->requireOwnThread("renderPeriodically");
-    d->renderTimer.start(repaintIntervalMilliseconds(seconds));
+    d->renderEvery(repaintIntervalMilliseconds(seconds), seconds);
 }
 
 void OVWidget::stopRenderPeriodically() {
     d->requireOwnThread("stopRenderPeriodically");
-    d->renderTimer.stop();
+    d->renderEvery(-1);
+}
+
+void OVWidget::setExactPacing(bool exact) {
+    d->requireOwnThread("setExactPacing");
+    d->setExactPacing(exact);
+}
+
+void OVWidget::requestFrame() {
+    d->requireOwnThread("requestFrame");
+    d->requestFrame();
 }
 
 void OVWidget::addRenderListener(OVRenderListener& listener) {

@@ -66,6 +66,18 @@ public:
     void renderPeriodically(float seconds);
     /// Stops the repaint timer; the toolkit still paints when it needs to.
     void stopRenderPeriodically();
+    /// With `exact` on, renderPeriodically(s) paces frame starts to `s` itself
+    /// rather than to whole milliseconds: frame k is due at t0 + k * s on the
+    /// monotonic clock, a frame that starts late moves no later deadline, and
+    /// a period missed whole is skipped (1/60 s gives 60.0 frames a second).
+    /// renderPeriodically(0) is the same either way. Off by default; a change
+    /// while rendering periodically takes effect at the next frame.
+    void setExactPacing(bool exact);
+    /// Paints one frame at the next turn of the event loop, whether or not
+    /// the timer runs; requests made before that frame give that one frame,
+    /// and none is painted once rendering has stopped. For drawing only when
+    /// something changed.
+    void requestFrame();
 
     /// Takes ownership of a heap-allocated listener, which receives create at
     /// the next resize of the surface. Refused (ownership stays with the

@@ -1,5 +1,6 @@
 #include "OVWidgetPrivate.h"
 
+#include "FrameDriver.h"
 #include "GLContextCheck.h"
 #include "MonotonicClock.h"
 #include "OVInternalWidget.h"
@@ -16,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -45,17 +47,62 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     : owner(owner), cycle(
                         owner, [this] { emitFinished(); }, &monotonicMilliseconds),
       surface(makeSurface(*this, nativeWindow)),
-      pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-    // Coarse timers over 20 ms fire up to 5% early (33 ms gave 32.0), which
-    // would not keep the interval renderPeriodically() computed; the precise
-    // one costs no more CPU.
-    renderTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&renderTimer, &QTimer::timeout, surface->widget(),
-                     [this] { paintFromTimer(); });
+      pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))),
+      nativeWindow(nativeWindow) {
     cycle.setBeforeCallback([this] { prepareCallback(); });
 }
 
-OVWidgetPrivate::~OVWidgetPrivate() = default;
+void OVWidgetPrivate::renderEvery(int intervalMilliseconds, float seconds) {
+    const bool driven = renderInterval >= 0;
+    renderInterval = intervalMilliseconds;
+    renderSeconds = seconds;
+    if (driven || renderInterval >= 0)
+        drive();
+}
+
+void OVWidgetPrivate::setExactPacing(bool exact) {
+    if (exact == exactPacing)
+        return;
+    exactPacing = exact;
+    if (renderInterval >= 0)
+        drive();
+}
+
+void OVWidgetPrivate::drive() {
+    exactPeriod = 0;
+    if (renderInterval < 0) {
+        FrameDriver::current().stop(*this);
+        return;
+    }
+    // 0 is as fast as the loop allows, paced or not.
+    if (exactPacing)
+        exactPeriod = std::llround(static_cast<double>(renderSeconds) * 1e9);
+    if (exactPeriod > 0)
+        FrameDriver::current().startExact(*this, exactPeriod);
+    else
+        FrameDriver::current().start(*this, renderInterval);
+}
+
+void OVWidgetPrivate::requestFrame() {
+    // The toolkit coalesces requests until the paint; a stopped cycle
+    // paints nothing.
+    if (cycle.isRendering())
+        surface->requestPaint();
+}
+
+void OVWidgetPrivate::frameDue() {
+    // A synchronous paint of a widget surface composes its whole window
+    // again; asked for, the toolkit paints every due surface of the window in
+    // one composition. A native window is painted and swapped on its own.
+    if (nativeWindow)
+        paintFromTimer();
+    else
+        surface->requestPaint();
+}
+
+OVWidgetPrivate::~OVWidgetPrivate() {
+    renderEvery(-1);
+}
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
     return *widget.d;
@@ -94,12 +141,18 @@ void OVWidgetPrivate::resizeGL() {
 void OVWidgetPrivate::paintGL() {
     if (!contextReady || isEmpty())
         return;
-    QScopedValueRollback<bool> inPaint(painting, true);
-    // Sticky releases wait for the end of a frame's callbacks.
-    input.frameStarted();
-    const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
-    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
-    cycle.paint();
+    {
+        QScopedValueRollback<bool> inPaint(painting, true);
+        // Sticky releases wait for the end of a frame's callbacks.
+        input.frameStarted();
+        const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
+        QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+        cycle.paint();
+    }
+    if (exactPeriod > 0)
+        FrameDriver::current().frameDoneExact(exactPeriod);
+    else if (renderInterval >= 0)
+        FrameDriver::current().frameDone(renderInterval);
 }
 
 void OVWidgetPrivate::inputKeyPress(const QKeyEvent& event) {
@@ -160,7 +213,7 @@ void OVWidgetPrivate::requireOwnThread(const char* operation) const {
 
 void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
     const bool inside = surfaceCalls > 0 || cycle.isInCallbacks();
-    renderTimer.stop();
+    renderEvery(-1);
     holdFinished = true;
     makeContextCurrent();
     cycle.shutdown();

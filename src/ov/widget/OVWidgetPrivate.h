@@ -1,6 +1,7 @@
 #ifndef OV_WIDGET_OVWIDGETPRIVATE_H
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
+#include "FrameClient.h"
 #include "InputState.h"
 #include "PointerWarp.h"
 #include "RenderCycle.h"
@@ -8,7 +9,8 @@
 #include "SurfaceHost.h"
 
 #include <QSize>
-#include <QTimer>
+
+#include <cstdint>
 
 #include <memory>
 
@@ -20,11 +22,13 @@ class OVWidget;
 class WaylandPointerLock;
 
 // The state of one OVWidget, and the host of its GL surface.
-class OVWidgetPrivate final : public SurfaceHost {
+class OVWidgetPrivate final : public SurfaceHost, public FrameClient {
 public:
     // Makes the surface: a native window, or the widget surface.
     OVWidgetPrivate(OVWidget& owner, bool nativeWindow);
     ~OVWidgetPrivate();
+    OVWidgetPrivate(const OVWidgetPrivate&) = delete;
+    OVWidgetPrivate& operator=(const OVWidgetPrivate&) = delete;
 
     static OVWidgetPrivate& of(OVWidget& widget);
     static const OVWidgetPrivate& of(const OVWidget& widget);
@@ -42,6 +46,13 @@ public:
     void inputMouseMove(const QMouseEvent& event, int surfaceHeight) override;
     void inputWheel(const QWheelEvent& event) override;
     void inputFocusLost() override;
+
+    // Frames from the thread's frame driver at the timer's whole
+    // milliseconds, or at the asked seconds while pacing exactly; -1: none.
+    void renderEvery(int intervalMilliseconds, float seconds = 0.0f);
+    void setExactPacing(bool exact);
+    void requestFrame();
+    void frameDue() override;
 
     // Listeners free their GL objects in stop and in their destructor: a
     // host's call reaches them with the surface's context current, as a
@@ -81,7 +92,10 @@ public:
     QSize reshapedSize;                  // and in device pixels: what listeners were last told
     QSize reshapedDeviceSize;
     RenderCycle cycle;
-    QTimer renderTimer;
+    int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
+    float renderSeconds = 0.0f;
+    bool exactPacing = false;
+    std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
@@ -98,6 +112,10 @@ private:
     bool isEmpty();
     void prepareCallback();
     void paintFromTimer();
+    // Joins the driver's group for the interval and the pacing, or leaves it.
+    void drive();
+
+    const bool nativeWindow;
 };
 
 } // namespace ov

@@ -17,7 +17,10 @@ class RenderCycle::Delivery {
 public:
     explicit Delivery(RenderCycle& cycle) : cycle(cycle) { ++cycle.deliveries; }
     ~Delivery() {
-        if (--cycle.deliveries == 0 && cycle.blanked)
+        // Half the entries blank at least, so that compacting costs no more
+        // than the removals that made the blanks.
+        if (--cycle.deliveries == 0 && cycle.blanks != 0 &&
+            cycle.blanks * 2 >= cycle.listeners.size() + cycle.initListeners.size())
             cycle.compact();
     }
     Delivery(const Delivery&) = delete;
@@ -89,12 +92,50 @@ void RenderCycle::shutdown() {
 }
 
 std::size_t RenderCycle::listenerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(listeners.begin(), listeners.end(), [](auto* l) { return l != nullptr; }));
+    std::size_t count = 0;
+    for (const auto& entry : records)
+        count += entry.second.serials.size();
+    return count;
 }
 
 bool RenderCycle::findInitListener(const OVRenderListener* listener) const {
-    return std::find(initListeners.begin(), initListeners.end(), listener) != initListeners.end();
+    const auto found = records.find(listener);
+    return found != records.end() && found->second.waiting != 0;
+}
+
+bool RenderCycle::blank(std::vector<OVRenderListener*>& list, const std::vector<Serial>& serials,
+                        Serial serial) {
+    const auto at = std::lower_bound(serials.begin(), serials.end(), serial);
+    if (at == serials.end() || *at != serial)
+        return false;
+    OVRenderListener*& entry = list[static_cast<std::size_t>(at - serials.begin())];
+    if (!entry)
+        return false;
+    entry = nullptr;
+    ++blanks;
+    return true;
+}
+
+void RenderCycle::enter(OVRenderListener* listener, const Record& record) {
+    for (const Serial serial : record.serials) {
+        if (listenerSerials.empty() || listenerSerials.back() < serial) {
+            listeners.push_back(listener);
+            listenerSerials.push_back(serial);
+            continue;
+        }
+        const auto at = std::lower_bound(listenerSerials.begin(), listenerSerials.end(), serial);
+        const auto index = at - listenerSerials.begin();
+        // Created again after it was registered again: its place was kept.
+        if (at != listenerSerials.end() && *at == serial) {
+            listeners[static_cast<std::size_t>(index)] = listener;
+            --blanks;
+            continue;
+        }
+        // Behind one that waited longer, such as one whose create threw.
+        listenerSerials.insert(at, serial);
+        listeners.insert(listeners.begin() + index, listener);
+        ++entered;
+    }
 }
 
 bool RenderCycle::isClaimed(const OVRenderListener* listener) const {
@@ -104,23 +145,32 @@ bool RenderCycle::isClaimed(const OVRenderListener* listener) const {
 void RenderCycle::addListener(OVRenderListener& listener) {
     if (!rendering)
         return;
-    listeners.push_back(&listener);
+    Record& record = records[&listener];
+    // Registered again after its create: it waits for the next one, and
+    // leaves the walked list until then.
+    if (record.waiting == 0)
+        for (const Serial serial : record.serials)
+            blank(listeners, listenerSerials, serial);
+    const Serial serial = nextSerial++;
+    record.serials.push_back(serial);
+    ++record.waiting;
     initListeners.push_back(&listener);
+    initSerials.push_back(serial);
     ++initCount;
 }
 
 void RenderCycle::detach(const OVRenderListener* listener) {
-    for (auto& entry : listeners)
-        if (entry == listener) {
-            entry = nullptr;
-            blanked = true;
+    const auto found = records.find(listener);
+    if (found != records.end()) {
+        const Record& record = found->second;
+        for (const Serial serial : record.serials) {
+            if (record.waiting == 0)
+                blank(listeners, listenerSerials, serial);
+            else if (blank(initListeners, initSerials, serial))
+                --initCount;
         }
-    for (auto& entry : initListeners)
-        if (entry == listener) {
-            entry = nullptr;
-            --initCount;
-            blanked = true;
-        }
+        records.erase(found);
+    }
     forget(listener);
 }
 
@@ -141,22 +191,48 @@ void RenderCycle::stopCollecting(OVRenderListener& listener, std::exception_ptr&
 }
 
 template <class Call> void RenderCycle::forEachCreated(Call call) {
-    const std::size_t count = listeners.size();
+    std::size_t count = listeners.size();
+    const Serial last = count ? listenerSerials[count - 1] : 0;
+    const std::uint64_t seen = entered;
     for (std::size_t i = 0; i < count; ++i) {
         OVRenderListener* listener = listeners[i];
-        if (listener && !isInitListener(listener)) {
-            prepare();
-            call(*listener);
+        if (!listener)
+            continue;
+        const Serial serial = listenerSerials[i];
+        prepare();
+        call(*listener);
+        // A nested resize put entries in before this one: find the place
+        // again, and the end of the entries present when the walk began.
+        if (entered != seen) {
+            const auto begin = listenerSerials.begin();
+            i = static_cast<std::size_t>(std::lower_bound(begin, listenerSerials.end(), serial) -
+                                         begin);
+            count = static_cast<std::size_t>(std::upper_bound(begin, listenerSerials.end(), last) -
+                                             begin);
         }
     }
 }
 
+namespace {
+
+void compactList(std::vector<OVRenderListener*>& list, std::vector<std::uint64_t>& serials) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]) {
+            list[kept] = list[i];
+            serials[kept] = serials[i];
+            ++kept;
+        }
+    list.resize(kept);
+    serials.resize(kept);
+}
+
+} // namespace
+
 void RenderCycle::compact() {
-    const auto blank = [](auto* l) { return l == nullptr; };
-    listeners.erase(std::remove_if(listeners.begin(), listeners.end(), blank), listeners.end());
-    initListeners.erase(std::remove_if(initListeners.begin(), initListeners.end(), blank),
-                        initListeners.end());
-    blanked = false;
+    compactList(listeners, listenerSerials);
+    compactList(initListeners, initSerials);
+    blanks = 0;
 }
 
 void RenderCycle::resize() {
@@ -175,7 +251,10 @@ void RenderCycle::resize() {
         if (initListeners[i] == listener) {
             initListeners[i] = nullptr;
             --initCount;
-            blanked = true;
+            ++blanks;
+            Record& record = records.find(listener)->second;
+            if (--record.waiting == 0)
+                enter(listener, record);
         }
     }
     // Those added during the walk above are still waiting, so skipped here.
@@ -258,7 +337,7 @@ void RenderCycle::removeAllListeners() {
     std::exception_ptr failure;
     if (wasRendering) {
         for (OVRenderListener* listener : listeners)
-            if (listener && !isInitListener(listener) && !isClaimed(listener))
+            if (listener && !isClaimed(listener))
                 removal.toStop.insert(listener);
         while (!removal.toStop.empty()) {
             OVRenderListener* listener = takeAny(removal.toStop);
@@ -275,12 +354,12 @@ void RenderCycle::removeAllListeners() {
     for (auto* entries : {&listeners, &initListeners})
         for (OVRenderListener*& listener : *entries)
             if (listener && !isClaimed(listener)) {
-                if (entries == &listeners)
-                    removal.toDelete.insert(listener);
-                else
+                removal.toDelete.insert(listener);
+                if (entries == &initListeners)
                     --initCount;
+                records.erase(listener);
                 listener = nullptr;
-                blanked = true;
+                ++blanks;
             }
     while (!removal.toDelete.empty()) {
         OVRenderListener* listener = takeAny(removal.toDelete);

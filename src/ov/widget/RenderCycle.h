@@ -1,6 +1,8 @@
 #ifndef OV_WIDGET_RENDERCYCLE_H
 #define OV_WIDGET_RENDERCYCLE_H
 
+#include <boost/container/small_vector.hpp>
+#include <boost/unordered_map.hpp>
 #include <boost/unordered_set.hpp>
 
 #include <cstddef>
@@ -29,6 +31,13 @@ class OVRenderListener;
 // removeAllListeners() first finish their work (every listener stopped,
 // rendering ended, the listeners deleted) and then pass the first exception on,
 // so no listener that had its stop is ever rendered again.
+//
+// A listener waits for create while any of its entries does. The walked list
+// holds only the entries of listeners that have had create, so a frame costs
+// what the listeners it calls cost, however many wait; every entry carries a
+// number in registration order, by which an entry is found and put back in
+// order, and each listener's record says where its entries are and how many
+// still wait.
 class RenderCycle {
 public:
     using Clock = std::int64_t (*)();
@@ -70,9 +79,14 @@ private:
     class Delivery;
     class Claim;
     struct Removal;
+    using Serial = std::uint64_t;
+    struct Record {
+        boost::container::small_vector<Serial, 1> serials; // of its entries, ascending
+        std::size_t waiting = 0;                           // of them in initListeners
+    };
 
-    // Inline: the frame path asks it for every listener, and almost always
-    // nothing is waiting.
+    // Asked by removals; the walks need not ask, as the walked list holds
+    // none that wait.
     bool isInitListener(const OVRenderListener* listener) const {
         return initCount != 0 && findInitListener(listener);
     }
@@ -81,6 +95,11 @@ private:
         if (deliveries == 1 && beforeCallback)
             beforeCallback();
     }
+    // Blanks the entry with this serial, if it is still there.
+    bool blank(std::vector<OVRenderListener*>& list, const std::vector<Serial>& serials,
+               Serial serial);
+    // Puts every entry of a listener that has had create into the walked list.
+    void enter(OVRenderListener* listener, const Record& record);
     bool isClaimed(const OVRenderListener* listener) const;
     // Blanks every entry of the listener and drops it from removals under way.
     void detach(const OVRenderListener* listener);
@@ -100,8 +119,14 @@ private:
 
     bool rendering = true;
     bool stopRequested = false;
+    // Entries of the listeners that have had create, and those waiting for
+    // it, in registration order, each beside its serial.
     std::vector<OVRenderListener*> listeners;
+    std::vector<Serial> listenerSerials;
     std::vector<OVRenderListener*> initListeners;
+    std::vector<Serial> initSerials;
+    boost::unordered_map<const OVRenderListener*, Record> records;
+    Serial nextSerial = 0;
     std::int64_t startClock;
     double lastTime = -1.0;
     double time = 0.0;
@@ -109,7 +134,8 @@ private:
     // Bookkeeping for changes made from inside callbacks.
     std::size_t initCount = 0; // non-blank entries of initListeners
     int deliveries = 0;        // deliveries under way, nested included; inCallbacks while any
-    bool blanked = false;      // entries were blanked since the last compaction
+    std::size_t blanks = 0;    // blank entries in both lists, compacted once they are half
+    std::uint64_t entered = 0; // entries put back into the middle of the walked list
     bool shutDown = false;
     std::vector<const OVRenderListener*> claimed; // being stopped or deleted by a removal
     Removal* removals = nullptr;                  // innermost removeAllListeners() under way
