@@ -409,11 +409,11 @@ public:
         run.renderer = scene.renderer();
     }
     void reshape(ov::OVRenderArea& area) override {
-        scene.reshape(area.getWidth(), area.getHeight());
+        scene.reshape(area.getFramebufferWidth(), area.getFramebufferHeight());
     }
-    void render(ov::OVRenderArea&) override {
+    void render(ov::OVRenderArea& area) override {
         run.frame(index);
-        scene.render();
+        scene.render(area.getDefaultFramebuffer());
     }
     void stop(ov::OVRenderArea&) override {}
 
@@ -432,10 +432,13 @@ protected:
         scene.create();
         run.renderer = scene.renderer();
     }
-    void resizeGL(int w, int h) override { scene.reshape(w, h); }
+    void resizeGL(int w, int h) override {
+        scene.reshape(static_cast<int>(std::lround(w * devicePixelRatioF())),
+                      static_cast<int>(std::lround(h * devicePixelRatioF())));
+    }
     void paintGL() override {
         run.frame(index);
-        scene.render();
+        scene.render(defaultFramebufferObject());
     }
 
 private:

@@ -452,6 +452,18 @@ private:
         return list;
     }
 
+    // One settled child for each paced surface, at the same interval.
+    std::vector<std::unique_ptr<Child>> pacedChildren(const std::vector<Paced>& paced,
+                                                      const QString& workload, float seconds,
+                                                      double warmup) {
+        std::vector<std::unique_ptr<Child>> children;
+        for (std::size_t i = 0; i < paced.size(); ++i)
+            children.push_back(std::make_unique<Child>(paced[i].surface, workload, seconds,
+                                                       paced[i].timer, warmup, int(i)));
+        settle(children);
+        return children;
+    }
+
     static bool isExact(const Paced& p) { return QLatin1String(p.timer) == QLatin1String("exact"); }
 
     // No timer's timeout precedes an exactly paced frame.
@@ -478,12 +490,7 @@ private:
                                                        {"1/144", 1.0f / 144.0f},
                                                        {"0.0125", 0.0125f}};
         for (const auto& [name, seconds] : asked) {
-            std::vector<std::unique_ptr<Child>> children;
-            for (std::size_t i = 0; i < paced.size(); ++i)
-                children.push_back(std::make_unique<Child>(paced[i].surface,
-                                                           QStringLiteral("clear"), seconds,
-                                                           paced[i].timer, 0.2, int(i)));
-            settle(children);
+            auto children = pacedChildren(paced, QStringLiteral("clear"), seconds, 0.2);
             const std::size_t n = paced.size();
             std::vector<std::vector<double>> mean(n), p50(n), p99(n), max(n), sd(n), cpu(n);
             progress(QStringLiteral("exact pacing %1 s, %2 rounds").arg(name).arg(pacingRounds));
@@ -531,12 +538,7 @@ private:
                                                        {"0.02", 0.02f},
                                                        {"0.033", 0.033f}};
         for (const auto& [name, seconds] : asked) {
-            std::vector<std::unique_ptr<Child>> children;
-            for (std::size_t i = 0; i < paced.size(); ++i)
-                children.push_back(std::make_unique<Child>(paced[i].surface,
-                                                           QStringLiteral("clear"), seconds,
-                                                           paced[i].timer, 0.2, int(i)));
-            settle(children);
+            auto children = pacedChildren(paced, QStringLiteral("clear"), seconds, 0.2);
             const std::size_t n = paced.size();
             std::vector<std::vector<double>> means(n), deferred(n), latency(n), latencyP99(n);
             progress(QStringLiteral("pacing %1 s, %2 rounds").arg(name).arg(pacingRounds));
@@ -574,12 +576,7 @@ private:
         std::vector<std::vector<double>> mean(paced.size()), p99(paced.size()), sd(paced.size()),
             cpu(paced.size()), deferred(paced.size()), latency(paced.size());
         std::vector<std::vector<double>> intervals(paced.size());
-        std::vector<std::unique_ptr<Child>> children;
-        for (std::size_t i = 0; i < paced.size(); ++i)
-            children.push_back(std::make_unique<Child>(paced[i].surface,
-                                                       QStringLiteral("triangles"), 1.0f / 60.0f,
-                                                       paced[i].timer, 0.5, int(i)));
-        settle(children);
+        auto children = pacedChildren(paced, QStringLiteral("triangles"), 1.0f / 60.0f, 0.5);
         progress(
             QStringLiteral("pacing 1/60 s for %1 s, %2 rounds").arg(longSeconds).arg(pacingRounds));
         for (int round = 0; round < pacingRounds; ++round)
