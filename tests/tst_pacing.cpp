@@ -79,6 +79,9 @@ class PacingTest : public QObject {
 
 private Q_SLOTS:
     void exactPacingAtASixtiethOfASecond() {
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            QSKIP(
+                "a Wayland client presents at the compositor's pace, through its frame callbacks");
         Pair pair;
         QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
         pair.widget->setExactPacing(true);
