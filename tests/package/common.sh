@@ -24,6 +24,14 @@ package_of() { if [ "$1" = 6 ]; then echo OrvaneEngineWidget; else echo OrvaneEn
 soname_of() { echo "lib$(package_of "$1").so.1"; }
 other_qt() { if [ "$1" = 6 ]; then echo 5; else echo 6; fi; }
 
+# both_trees QT5_TREE WORK: the checks of both builds need a built Qt 5 tree
+# beside the Qt 6 one, and start from an empty work directory.
+both_trees() {
+    [ -f "$1/CMakeCache.txt" ] || fail "no Qt 5 tree in $1: scripts/run-tests.sh builds one"
+    rm -rf "$2"
+    mkdir -p "$2"
+}
+
 # cache_value TREE NAME: a value from a build tree's CMake cache.
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 

@@ -10,9 +10,7 @@ set -euo pipefail
 ov_src=$1 qt6_tree=$2 qt5_tree=$3 work=$4
 . "$ov_src/tests/package/common.sh"
 
-[ -f "$qt5_tree/CMakeCache.txt" ] || fail "no Qt 5 tree in $qt5_tree: scripts/run-tests.sh builds one"
-rm -rf "$work"
-mkdir -p "$work"
+both_trees "$qt5_tree" "$work"
 arch=$(dpkg --print-architecture)
 version=$(cache_value "$qt6_tree" CMAKE_PROJECT_VERSION)
 libdir=$(cache_value "$qt6_tree" CMAKE_INSTALL_LIBDIR)
