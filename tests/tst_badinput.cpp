@@ -430,7 +430,8 @@ private Q_SLOTS:
     }
 
     // A listener throws once from one callback; the exception leaves through
-    // the call that caused the callback, and the next frame works.
+    // the call or the turn of the event loop that caused the callback, and
+    // the next frame works.
     void listenerThatThrows_data() {
         QTest::addColumn<QString>("callback");
         QTest::addRow("create, through resize()") << "create";
@@ -470,8 +471,18 @@ private Q_SLOTS:
 
         QSignalSpy finished(&shown.widget, &ov::OVWidget::finishedRendering);
         if (callback == QLatin1String("create") || callback == QLatin1String("reshape")) {
-            QVERIFY_THROWS_EXCEPTION(Thrown, shown.widget.resize(230, 170));
-            QVERIFY(!armed);
+            // A shown surface takes up a new size at the next turn, outside
+            // the toolkit's layout of the window: the exception leaves
+            // through the event loop there.
+            shown.widget.resize(230, 170);
+            bool threw = false;
+            try {
+                ToolkitUnwinding unwinding;
+                QTRY_VERIFY(!armed);
+            } catch (const Thrown&) {
+                threw = true;
+            }
+            QVERIFY(threw);
             // The next resize offers create again to the one that threw in it.
             shown.widget.resize(240, 180);
             QTRY_VERIFY(journal.calls.contains(QStringLiteral("T.reshape")));

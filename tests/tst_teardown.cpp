@@ -314,20 +314,11 @@ private Q_SLOTS:
         const QString all = QStringLiteral("A.deleted A.stop B.deleted B.stop");
         for (const bool window : {false, true}) {
             const char* target = window ? "window" : "widget";
-            // The widget surface is resized inside the toolkit's layout of
-            // the window, which cannot have the window deleted under it.
-            if (ovtest::nativeSurface()) {
-                QTest::addRow("%s from create", target)
-                    << "create" << window << "A.deleted B.deleted";
-                QTest::addRow("%s from reshape", target) << "reshape" << window << all;
-            }
+            QTest::addRow("%s from create", target) << "create" << window << "A.deleted B.deleted";
+            QTest::addRow("%s from reshape", target) << "reshape" << window << all;
             QTest::addRow("%s from finishedRendering", target)
                 << "finishedRendering" << window << "A.deleted B.deleted";
             QTest::addRow("%s from wheelRotates", target) << "wheelRotates" << window << all;
-            // The toolkit paints the widget surface inside the paint of its
-            // window, which cannot have that window deleted under it either.
-            if (window && !ovtest::nativeSurface())
-                continue;
             QTest::addRow("%s from render", target) << "render" << window << all;
             // B asked for the stop; A's stop is on the stack when all are
             // stopped once more.

@@ -2,25 +2,74 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QResizeEvent>
 
 namespace ov {
 
-OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {}
+OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
+    // A frame drawn ahead of the toolkit's paint must survive until it is
+    // composed.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+}
 
 void OVInternalWidget::makeContextCurrent() {
     makeCurrent();
 }
 
+// Drawn outside the toolkit's paint of the window, into the framebuffer
+// object that its next composition shows: a listener may delete the window
+// from this frame, which it may not from inside that paint.
 void OVInternalWidget::paintNow() {
     // Wayland takes no frame before the compositor has configured the window,
     // and the toolkit would send one: it ends the connection. Mapped follows
     // the expose events as delivered; a shown window's exposed flag can still
-    // be the one from before it was hidden.
-    if (window()->testAttribute(Qt::WA_Mapped))
-        repaint();
+    // be the one from before it was hidden. Hidden, as in a tab behind
+    // another, the toolkit would paint nothing either.
+    if (!created || !isVisible() || !window()->testAttribute(Qt::WA_Mapped))
+        return;
+    // Its size first: reshape before the first frame at it.
+    if (resizeWaiting) {
+        takeUpResize();
+        return;
+    }
+    makeCurrent();
+    if (!isContextCurrent())
+        return;
+    host.paintGL();
+    drawnAhead = true;
+    shownFrame = true;
+    update();
 }
 
 void OVInternalWidget::requestPaint() {
+    update();
+}
+
+// The first size makes the context, inside show() where its failure belongs,
+// and an empty one only hides the surface. Later ones come inside the
+// toolkit's layout of the window, which a listener's create or reshape may
+// delete: they are taken up at the next turn, or by an earlier frame, and
+// the window shows the last frame stretched until then.
+void OVInternalWidget::resizeEvent(QResizeEvent* event) {
+    if (!created || !context() || event->size().isEmpty()) {
+        QOpenGLWidget::resizeEvent(event);
+        return;
+    }
+    if (resizeWaiting)
+        return;
+    resizeWaiting = true;
+    QMetaObject::invokeMethod(
+        this, [this] { takeUpResize(); }, Qt::QueuedConnection);
+}
+
+void OVInternalWidget::takeUpResize() {
+    if (!resizeWaiting)
+        return;
+    resizeWaiting = false;
+    // The toolkit makes the framebuffer object anew, then resizes and paints.
+    QResizeEvent resized(size(), size());
+    QOpenGLWidget::resizeEvent(&resized);
+    drawnAhead = true;
     update();
 }
 
@@ -77,6 +126,7 @@ QSurfaceFormat OVInternalWidget::obtainedFormat() const {
 }
 
 void OVInternalWidget::release(bool windowGoing) {
+    released = true;
     // Parked, hidden, in the same window: moved to another window, the
     // toolkit would drop the context under the paint that is under way. When
     // that window goes too, a window that is never shown takes the surface.
@@ -104,11 +154,29 @@ void OVInternalWidget::resizeGL(int, int) {
                                               GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
     gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    drawnAhead = false;
+    shownFrame = false;
     host.resizeGL();
 }
 
 void OVInternalWidget::paintGL() {
+    // The frame is in the framebuffer object already. A frame for a size
+    // still waiting would come before its reshape. While frames are driven,
+    // a paint the toolkit makes on its own, as for an expose, shows the last
+    // one: the next comes outside its paint.
+    if (drawnAhead || resizeWaiting || (shownFrame && host.framesDriven())) {
+        drawnAhead = false;
+        return;
+    }
     host.paintGL();
+    shownFrame = true;
+}
+
+// A resize under way when the widget went ends in a paint of a surface that
+// has left its window, and with it its framebuffer object.
+void OVInternalWidget::paintEvent(QPaintEvent* event) {
+    if (!released)
+        QOpenGLWidget::paintEvent(event);
 }
 
 void OVInternalWidget::focusOutEvent(QFocusEvent* event) {

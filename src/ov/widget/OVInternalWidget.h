@@ -37,6 +37,8 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -46,6 +48,12 @@ private:
     int depthBits = 0;
     int stencilBits = 0;
     bool created = false;
+    bool drawnAhead = false;    // by paintNow, for the toolkit's next paint to compose
+    bool shownFrame = false;    // the framebuffer object holds a frame at its size
+    bool resizeWaiting = false; // a size not yet given to the toolkit's own resize
+    bool released = false;
+
+    void takeUpResize();
 };
 
 } // namespace ov

@@ -84,20 +84,32 @@ void OVWidgetPrivate::drive() {
 }
 
 void OVWidgetPrivate::requestFrame() {
-    // The toolkit coalesces requests until the paint; a stopped cycle
-    // paints nothing.
-    if (cycle.isRendering())
+    // Requests are coalesced until the frame; a stopped cycle paints nothing.
+    if (!cycle.isRendering())
+        return;
+    if (nativeWindow) {
         surface->requestPaint();
+        return;
+    }
+    // Drawn outside the toolkit's paint of the window, as a driven frame is.
+    if (frameRequested)
+        return;
+    frameRequested = true;
+    QMetaObject::invokeMethod(
+        &owner,
+        [this] {
+            frameRequested = false;
+            if (cycle.isRendering())
+                paintFromTimer();
+        },
+        Qt::QueuedConnection);
 }
 
+// Each surface draws its frame at once, outside the toolkit's paint; a widget
+// surface then asks for the composition of its window, which the toolkit
+// makes once for every surface of the window due at this turn.
 void OVWidgetPrivate::frameDue() {
-    // A synchronous paint of a widget surface composes its whole window
-    // again; asked for, the toolkit paints every due surface of the window in
-    // one composition. A native window is painted and swapped on its own.
-    if (nativeWindow)
-        paintFromTimer();
-    else
-        surface->requestPaint();
+    paintFromTimer();
 }
 
 OVWidgetPrivate::~OVWidgetPrivate() {
@@ -153,6 +165,10 @@ void OVWidgetPrivate::paintGL() {
         FrameDriver::current().frameDoneExact(exactPeriod);
     else if (renderInterval >= 0)
         FrameDriver::current().frameDone(renderInterval);
+}
+
+bool OVWidgetPrivate::framesDriven() const {
+    return renderInterval >= 0 && cycle.isRendering();
 }
 
 void OVWidgetPrivate::inputKeyPress(const QKeyEvent& event) {

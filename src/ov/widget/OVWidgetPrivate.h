@@ -38,6 +38,7 @@ public:
     void initializeGL() override;
     void resizeGL() override;
     void paintGL() override;
+    bool framesDriven() const override;
 
     void inputKeyPress(const QKeyEvent& event) override;
     void inputKeyRelease(const QKeyEvent& event) override;
@@ -95,6 +96,7 @@ public:
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;
+    bool frameRequested = false;  // a frame of requestFrame is on its way
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;

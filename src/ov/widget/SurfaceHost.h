@@ -16,6 +16,9 @@ public:
     virtual void initializeGL() = 0;
     virtual void resizeGL() = 0;
     virtual void paintGL() = 0;
+    // Frames come from the host's frame loop rather than from the toolkit's
+    // paints.
+    virtual bool framesDriven() const = 0;
 
     virtual void inputKeyPress(const QKeyEvent& event) = 0;
     virtual void inputKeyRelease(const QKeyEvent& event) = 0;
