@@ -215,10 +215,13 @@ private Q_SLOTS:
         Probe* probe = new Probe(QStringLiteral("A"));
         GLuint own = 0;
         probe->onCreate = [&own](ov::OVRenderArea&) { gl()->glGenFramebuffers(1, &own); };
-        probe->onRender = [&own](ov::OVRenderArea& area) {
+        // Red at the size asked for, blue at any other.
+        int redWidth = 260;
+        probe->onRender = [&own, &redWidth](ov::OVRenderArea& area) {
             gl()->glBindFramebuffer(GL_FRAMEBUFFER, own);
             gl()->glBindFramebuffer(GL_FRAMEBUFFER, area.getDefaultFramebuffer());
-            gl()->glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+            const bool red = area.getWidth() == redWidth;
+            gl()->glClearColor(red ? 1.0f : 0.0f, 0.0f, red ? 0.0f : 1.0f, 1.0f);
             gl()->glClear(GL_COLOR_BUFFER_BIT);
         };
         probe->onStop = [&own](ov::OVRenderArea&) { gl()->glDeleteFramebuffers(1, &own); };
@@ -228,15 +231,26 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(moreFrames(QStringLiteral("A")));
         OV_SKIP_ON_WAYLAND("read the screen");
-        const auto centreIsRed = [widget] {
+        const auto centreIs = [widget](const QColor& colour) {
             const QPoint topLeft = widget->mapToGlobal(QPoint(0, 0));
             const QImage shot =
                 widget->screen()
                     ->grabWindow(0, topLeft.x(), topLeft.y(), widget->width(), widget->height())
                     .toImage();
             return !shot.isNull() &&
-                   QColor(shot.pixel(shot.width() / 2, shot.height() / 2)) == QColor(Qt::red);
+                   QColor(shot.pixel(shot.width() / 2, shot.height() / 2)) == colour;
         };
+        const auto centreIsRed = [&centreIs] { return centreIs(Qt::red); };
+        QTRY_VERIFY_WITH_TIMEOUT(centreIsRed(), 10000);
+        // Resized later, and resized and back within one turn: the window
+        // shows the frames drawn at the new size, not a stale buffer.
+        redWidth = 320;
+        QTRY_VERIFY_WITH_TIMEOUT(centreIs(Qt::blue), 10000);
+        window.resize(320, 240);
+        QTRY_VERIFY_WITH_TIMEOUT(centreIsRed(), 10000);
+        window.resize(360, 260);
+        window.resize(320, 240);
+        QVERIFY(moreFrames(QStringLiteral("A")));
         QTRY_VERIFY_WITH_TIMEOUT(centreIsRed(), 10000);
         widget->stopRendering();
     }

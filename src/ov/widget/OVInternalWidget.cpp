@@ -3,6 +3,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 
 namespace ov {
 
@@ -45,16 +46,19 @@ void OVInternalWidget::requestPaint() {
     update();
 }
 
-// The first size makes the context, inside show() where its failure belongs,
-// and an empty one only hides the surface. Later ones come inside the
-// toolkit's layout of the window, which a listener's create or reshape may
-// delete: they are taken up at the next turn, or by an earlier frame, and
-// the window shows the last frame stretched until then.
+// The toolkit resizes inside its layout of the window, which a listener's
+// create or reshape may delete: a new size is taken up at the next turn, or
+// by an earlier frame, and the window shows the last frame stretched until
+// then. An empty size only hides the surface; the first one makes the
+// context at once, inside show() where a failure of its check belongs.
 void OVInternalWidget::resizeEvent(QResizeEvent* event) {
-    if (!created || !context() || event->size().isEmpty()) {
+    if (event->size().isEmpty() || !created || !context())
         QOpenGLWidget::resizeEvent(event);
-        return;
-    }
+    else
+        waitForResize();
+}
+
+void OVInternalWidget::waitForResize() {
     if (resizeWaiting)
         return;
     resizeWaiting = true;
@@ -66,10 +70,23 @@ void OVInternalWidget::takeUpResize() {
     if (!resizeWaiting)
         return;
     resizeWaiting = false;
+    if (size() == bufferSize && devicePixelRatioF() == bufferRatio) {
+        // Made at this size already, as at the first show: the toolkit would
+        // make it anew and go on composing the old one.
+        makeCurrent();
+        if (!isContextCurrent())
+            return;
+        host.resizeGL();
+        host.paintGL();
+        drawnAhead = true;
+        shownFrame = true;
+        update();
+        return;
+    }
     // The toolkit makes the framebuffer object anew, then resizes and paints.
+    QScopedValueRollback<bool> ours(takingUpResize, true);
     QResizeEvent resized(size(), size());
     QOpenGLWidget::resizeEvent(&resized);
-    drawnAhead = true;
     update();
 }
 
@@ -154,9 +171,14 @@ void OVInternalWidget::resizeGL(int, int) {
                                               GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
     gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    bufferSize = size();
+    bufferRatio = devicePixelRatioF();
     drawnAhead = false;
     shownFrame = false;
-    host.resizeGL();
+    if (takingUpResize)
+        host.resizeGL();
+    else
+        waitForResize();
 }
 
 void OVInternalWidget::paintGL() {
@@ -173,9 +195,11 @@ void OVInternalWidget::paintGL() {
 }
 
 // A resize under way when the widget went ends in a paint of a surface that
-// has left its window, and with it its framebuffer object.
+// has left its window, and with it its framebuffer object. While a size
+// waits, the toolkit's paint would tie the window's composition to the old
+// framebuffer object for good; without it the window shows the last frame.
 void OVInternalWidget::paintEvent(QPaintEvent* event) {
-    if (!released)
+    if (!released && !resizeWaiting)
         QOpenGLWidget::paintEvent(event);
 }
 

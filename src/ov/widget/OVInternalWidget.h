@@ -5,6 +5,7 @@
 #include "SurfaceInput.h"
 
 #include <QOpenGLWidget>
+#include <QSize>
 
 namespace ov {
 
@@ -51,8 +52,12 @@ private:
     bool drawnAhead = false;    // by paintNow, for the toolkit's next paint to compose
     bool shownFrame = false;    // the framebuffer object holds a frame at its size
     bool resizeWaiting = false; // a size not yet given to the toolkit's own resize
+    bool takingUpResize = false;
+    QSize bufferSize; // of the framebuffer object, in widget pixels
+    double bufferRatio = 0.0;
     bool released = false;
 
+    void waitForResize();
     void takeUpResize();
 };
 
