@@ -5,6 +5,7 @@
 //
 //   tst_leaks [--widgets N] [QtTest options]
 
+#include "support/Await.h"
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
 #include "support/Surface.h"
@@ -13,7 +14,9 @@
 
 #include <QApplication>
 #include <QOpenGLWidget>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 #include <malloc.h>
@@ -31,15 +34,23 @@ struct Counts {
 
 class Counted : public ov::OVRenderListener {
 public:
-    explicit Counted(Counts& counts) : counts(counts) { ++counts.constructed; }
+    // own, if given, counts this listener's frames alone.
+    explicit Counted(Counts& counts, int* own = nullptr) : counts(counts), own(own) {
+        ++counts.constructed;
+    }
     ~Counted() override { ++counts.destroyed; }
     void create(ov::OVRenderArea&) override {}
     void reshape(ov::OVRenderArea&) override {}
-    void render(ov::OVRenderArea&) override { ++counts.frames; }
+    void render(ov::OVRenderArea&) override {
+        ++counts.frames;
+        if (own)
+            ++*own;
+    }
     void stop(ov::OVRenderArea&) override {}
 
 private:
     Counts& counts;
+    int* own;
 };
 
 // Heap bytes in use, mapped blocks included: memory kept but still reachable
@@ -51,12 +62,19 @@ long long heapInUse() {
 }
 
 // Paints a frame at once: the widget surface through its framebuffer, since
-// the toolkit may defer a repaint() that follows a composition closely.
+// the toolkit may defer a repaint() that follows a composition closely. A
+// native window draws only while exposed: on Wayland the toolkit takes it for
+// hidden while the compositor is more than 100 ms late with a frame callback,
+// until the callback comes.
 void drawFrame(ov::OVWidget& widget) {
-    if (ovtest::nativeSurface())
+    if (ovtest::nativeSurface()) {
+        const auto* window = qobject_cast<QWindow*>(ovtest::eventTarget(widget));
+        QVERIFY(window);
+        QVERIFY(ovtest::await([window] { return window->isExposed(); }, 30000));
         ovtest::paintNow(widget);
-    else
+    } else {
         qobject_cast<QOpenGLWidget*>(ovtest::surfaceOf(widget))->grabFramebuffer();
+    }
 }
 
 } // namespace
@@ -80,7 +98,8 @@ private Q_SLOTS:
             if (i == widgetCount / 5)
                 warmedUp = heapInUse(); // the driver's caches are filled by now
             auto* widget = new ov::OVWidget(ovtest::surfaceKind());
-            auto* drawn = new Counted(counts);
+            int drawnFrames = 0;
+            auto* drawn = new Counted(counts, &drawnFrames);
             auto* twice = new Counted(counts);
             auto* removed = new Counted(counts);
             widget->addRenderListener(*drawn);
@@ -90,13 +109,20 @@ private Q_SLOTS:
             layout->addWidget(widget);
             const int framesBefore = counts.frames;
             widget->show();
-            QTRY_VERIFY(counts.frames > framesBefore); // shown and painted
-            auto* late = new Counted(counts);          // never sees a resize
+            QVERIFY(ovtest::await([&] { return counts.frames > framesBefore; }, 30000)); // painted
+            auto* late = new Counted(counts); // never sees a resize
             widget->addRenderListener(*late);
             const int framesShown = counts.frames;
-            for (int frame = 0; frame < 3; ++frame)
+            const int drawnShown = drawnFrames;
+            for (int frame = 0; frame < 3; ++frame) {
                 drawFrame(*widget);
-            QCOMPARE(counts.frames, framesShown + 3 * 4); // drawn, twice registered, removed
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            // A window exposed again paints a frame of its own.
+            QVERIFY(drawnFrames - drawnShown >= 3);
+            // Every frame reaches drawn, twice registered (once), removed and late.
+            QCOMPARE(counts.frames - framesShown, 4 * (drawnFrames - drawnShown));
             widget->deleteRenderListener(*removed);
             switch (i % 3) {
             case 0:
@@ -138,6 +164,12 @@ int main(int argc, char** argv) {
         widgetCount = std::max(1, QByteArray(*(option + 1)).toInt());
         args.erase(option, option + 2);
     }
+    // Frames as soon as they are drawn: a swap that waits for the display (on
+    // Wayland, for the compositor's next frame) would take the widgets' frames
+    // minutes. Pacing is another suite's.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
     int count = int(args.size());
     QApplication app(count, args.data());
     int status;

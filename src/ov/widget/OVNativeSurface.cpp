@@ -114,6 +114,10 @@ bool OVNativeSurface::event(QEvent* event) {
         paintNow();
         return true;
     }
+    if (event->type() == QEvent::Show) {
+        const QWindow* top = container->window()->windowHandle();
+        shownBeforeTopLevel = !top || !top->isExposed();
+    }
     return QWindow::event(event);
 }
 
@@ -195,9 +199,13 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
 // A Wayland child window is shown as a subsurface; when it is shown before
 // its top-level has been configured, the toolkit gives it no expose until its
 // size changes. The container is painted once the top-level is exposed: a
-// child still waiting then is shown again, which exposes it.
+// child still waiting then is shown again, which exposes it. Not one shown
+// under an exposed top-level: its expose is only still queued when the
+// container is painted, and shown again it would trade its surface and first
+// frame for a new subsurface, which the compositor places only at the
+// top-level's next commit.
 void OVNativeSurface::exposeUnderParent() {
-    if (isExposed() || !isVisible() ||
+    if (!shownBeforeTopLevel || isExposed() || !isVisible() ||
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     setVisible(false);

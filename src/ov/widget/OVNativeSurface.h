@@ -60,6 +60,8 @@ private:
     QSize boundSize;
     bool released = false;
     bool hadKeyboard = false;
+    // Shown while its top-level window was not exposed yet.
+    bool shownBeforeTopLevel = false;
 };
 
 } // namespace ov
