@@ -315,6 +315,8 @@ private Q_SLOTS:
         for (const bool window : {false, true}) {
             const char* target = window ? "window" : "widget";
             QTest::addRow("%s from create", target) << "create" << window << "A.deleted B.deleted";
+            QTest::addRow("%s from the first create", target)
+                << "first create" << window << "A.deleted B.deleted";
             QTest::addRow("%s from reshape", target) << "reshape" << window << all;
             QTest::addRow("%s from finishedRendering", target)
                 << "finishedRendering" << window << "A.deleted B.deleted";
@@ -346,7 +348,7 @@ private Q_SLOTS:
         auto* a = new Probe(QStringLiteral("A"));
         auto* b = new Probe(QStringLiteral("B"));
         const auto fromListener = [&](ov::OVRenderArea&) { deleteTarget(); };
-        if (where == QLatin1String("create"))
+        if (where.endsWith(QLatin1String("create")))
             a->onCreate = fromListener;
         else if (where == QLatin1String("reshape"))
             a->onReshape = fromListener;
@@ -363,19 +365,26 @@ private Q_SLOTS:
                     area.stopRendering();
             };
         }
-        // Added once the window is up, and created at a resize that the
-        // window system sends, not inside show().
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(host.window));
-        host.widget->addRenderListener(*a);
-        host.widget->addRenderListener(*b);
-        host.window->windowHandle()->resize(260, 190);
         connect(host.widget, &ov::OVWidget::finishedRendering, this, [&] {
             if (where == QLatin1String("finishedRendering"))
                 deleteTarget();
         });
         connect(host.widget, &ov::OVWidget::wheelRotates, this, [&] { deleteTarget(); });
         QPointer<QObject> surface = ovtest::eventTarget(*host.widget);
+        if (where == QLatin1String("first create")) {
+            // Created once the window is first shown.
+            host.widget->addRenderListener(*a);
+            host.widget->addRenderListener(*b);
+            host.show();
+        } else {
+            // Added once the window is up, and created at a resize that the
+            // window system sends.
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(host.window));
+            host.widget->addRenderListener(*a);
+            host.widget->addRenderListener(*b);
+            host.window->windowHandle()->resize(260, 190);
+        }
         QTRY_VERIFY(journal.calls.contains(QStringLiteral("B.render")) || target.isNull());
 
         if (where == QLatin1String("finishedRendering")) {
