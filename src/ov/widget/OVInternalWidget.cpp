@@ -11,6 +11,13 @@ OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
     // A frame drawn ahead of the toolkit's paint must survive until it is
     // composed.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // Also when the toolkit makes it anew for a new window, with no resize.
+    connect(this, &QOpenGLWidget::resized, this, [this] {
+        bufferSize = size();
+        bufferRatio = devicePixelRatioF();
+        shownFrame = false;
+        drawnAhead = false;
+    });
 }
 
 void OVInternalWidget::makeContextCurrent() {
@@ -171,10 +178,6 @@ void OVInternalWidget::resizeGL(int, int) {
                                               GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
     gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
-    bufferSize = size();
-    bufferRatio = devicePixelRatioF();
-    drawnAhead = false;
-    shownFrame = false;
     if (takingUpResize)
         host.resizeGL();
     else
