@@ -212,9 +212,8 @@ void FrameDriver::armDeadline() {
 
 void FrameDriver::turn(Group& group) {
     const std::int64_t start = now();
-    // Sized from the last turn, from its start to the end of its last frame:
-    // the widget surfaces of a window paint after the turn, in the toolkit's
-    // composition of the window.
+    // Sized from the last turn, from its start to the end of its last frame;
+    // the toolkit composes the windows of widget surfaces after the turn.
     if (group.lastDone >= group.turnStart && group.turnStart >= 0 && group.painted > 0) {
         const std::int64_t took = group.lastDone - group.turnStart;
         // Where the rest of the loop's turn takes longer, as the toolkit's
