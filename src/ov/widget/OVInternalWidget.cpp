@@ -43,6 +43,7 @@ void OVInternalWidget::paintNow() {
     makeCurrent();
     if (!isContextCurrent())
         return;
+    clearBuffer();
     host.paintGL();
     drawnAhead = true;
     shownFrame = true;
@@ -193,8 +194,17 @@ void OVInternalWidget::paintGL() {
         drawnAhead = false;
         return;
     }
+    clearBuffer();
     host.paintGL();
     shownFrame = true;
+}
+
+// Every frame draws the whole surface, and the buffer is cleared first, as the
+// toolkit's own GL widget does: a buffer whose contents are kept from the last
+// frame costs the software driver about a tenth of a frame.
+void OVInternalWidget::clearBuffer() {
+    context()->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                                    GL_STENCIL_BUFFER_BIT);
 }
 
 // A resize under way when the widget went ends in a paint of a surface that

@@ -57,6 +57,8 @@ private:
     double bufferRatio = 0.0;
     bool released = false;
 
+    void clearBuffer();
+
     void waitForResize();
     void takeUpResize();
 };
