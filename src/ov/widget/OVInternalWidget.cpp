@@ -40,9 +40,19 @@ void OVInternalWidget::paintNow() {
         takeUpResize();
         return;
     }
+    drawAhead(false);
+}
+
+void OVInternalWidget::drawAhead(bool resized) {
     makeCurrent();
     if (!isContextCurrent())
         return;
+    if (resized) {
+        host.resizeGL();
+        // A listener may have deleted the widget, and the context with it.
+        if (released)
+            return;
+    }
     clearBuffer();
     host.paintGL();
     drawnAhead = true;
@@ -81,14 +91,7 @@ void OVInternalWidget::takeUpResize() {
     if (size() == bufferSize && devicePixelRatioF() == bufferRatio) {
         // Made at this size already, as at the first show: the toolkit would
         // make it anew and go on composing the old one.
-        makeCurrent();
-        if (!isContextCurrent())
-            return;
-        host.resizeGL();
-        host.paintGL();
-        drawnAhead = true;
-        shownFrame = true;
-        update();
+        drawAhead(true);
         return;
     }
     // The toolkit makes the framebuffer object anew, then resizes and paints.

@@ -59,6 +59,9 @@ private:
 
     void clearBuffer();
 
+    // Draws a frame, after the reshape of a size taken up, for the
+    // toolkit's next paint to compose.
+    void drawAhead(bool resized);
     void waitForResize();
     void takeUpResize();
 };
