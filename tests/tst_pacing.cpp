@@ -291,7 +291,10 @@ private Q_SLOTS:
             if (asker == QLatin1String("requestFrame"))
                 pair.widget->requestFrame();
             else if (asker == QLatin1String("paint"))
-                ovtest::paintNow(*pair.widget);
+                // Not from the tick itself: a frame painted there would see
+                // no tick of this timer, which does not fire inside its own.
+                QMetaObject::invokeMethod(
+                    &timer, [&] { ovtest::paintNow(*pair.widget); }, Qt::QueuedConnection);
         });
         int depth = 0, deepest = 0;
         const std::size_t spinning = pair.starts.size() + 12;
