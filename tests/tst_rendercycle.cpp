@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using ovtest::fakeClock;
@@ -179,11 +180,84 @@ private Q_SLOTS:
     void refusedListenerStaysWithTheCaller() {
         cycle->stop();
         Probe* refused = new Probe(QStringLiteral("R"));
-        cycle->addListener(*refused);
+        QVERIFY(!cycle->addListener(*refused));
         QCOMPARE(cycle->listenerCount(), std::size_t(0));
         cycle.reset();
         QCOMPARE(journal.take(), QString());
         delete refused;
+    }
+
+    // With create on paint, the listeners waiting when a frame starts get
+    // create and reshape before its render calls, and only they are
+    // reshaped; one added during a walk waits for the next frame; without
+    // it they wait for a resize.
+    void listenersStartingAtTheNextFrame_data() {
+        QTest::addColumn<bool>("onPaint");
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("frames");
+        // clang-format off
+        QTest::addRow("off") << false << QString()
+            << "A.render | A.render | B.create A.reshape B.reshape";
+        QTest::addRow("on") << true << QString()
+            << "B.create B.reshape A.render B.render | A.render B.render | A.reshape B.reshape";
+        QTest::addRow("on, added twice") << true << "add B again"
+            << "B.create B.create B.reshape B.reshape A.render B.render B.render | "
+               "A.render B.render B.render | A.reshape B.reshape B.reshape";
+        QTest::addRow("on, added from render") << true << "add C in render"
+            << "B.create B.reshape A.render B.render | C.create C.reshape A.render B.render "
+               "C.render | A.reshape B.reshape C.reshape";
+        QTest::addRow("on, deleted by a create") << true << "B deletes D in create"
+            << "B.create B.reshape A.render B.render | A.render B.render | A.reshape B.reshape";
+        QTest::addRow("on, create throws") << true << "B throws in create"
+            << "B.create ! B.create B.reshape A.render B.render | A.render B.render | A.reshape B.reshape";
+        // clang-format on
+    }
+
+    void listenersStartingAtTheNextFrame() {
+        QFETCH(bool, onPaint);
+        QFETCH(QString, during);
+        QFETCH(QString, frames);
+        Probe* a = add(QStringLiteral("A"));
+        cycle->resize();
+        cycle->paint();
+        journal.take();
+        cycle->setCreateOnPaint(onPaint);
+
+        Probe* b = add(QStringLiteral("B"));
+        if (during == QLatin1String("add B again"))
+            cycle->addListener(*b);
+        bool once = false;
+        ov::RenderCycle* c = cycle.get();
+        if (during == QLatin1String("add C in render")) {
+            a->onRender = [&, c](ov::OVRenderArea&) {
+                if (!std::exchange(once, true))
+                    c->addListener(*new Probe(QStringLiteral("C")));
+            };
+        } else if (during == QLatin1String("B deletes D in create")) {
+            Probe* d = add(QStringLiteral("D"));
+            b->onCreate = [c, d](ov::OVRenderArea&) { c->removeListener(*d); };
+        } else if (during == QLatin1String("B throws in create")) {
+            b->onCreate = [&](ov::OVRenderArea&) {
+                if (!std::exchange(once, true))
+                    throw Thrown();
+            };
+        }
+
+        QStringList calls;
+        for (int frame = 0; frame < 2; ++frame) {
+            try {
+                cycle->paint();
+            } catch (const Thrown&) {
+                // Its frame is drawn at the next one.
+                journal.calls << QStringLiteral("!");
+                cycle->paint();
+            }
+            calls << journal.take();
+        }
+        cycle->resize();
+        calls << journal.take();
+        // D was deleted without a callback.
+        QCOMPARE(calls.join(QStringLiteral(" | ")).remove(QStringLiteral(" D.deleted")), frames);
     }
 
     void listenerRegisteredTwice() {

@@ -409,7 +409,7 @@ private Q_SLOTS:
              {"renderPeriodically", "stopRenderPeriodically", "addRenderListener",
               "deleteRenderListener", "deleteRenderListeners", "stopRendering", "setMousePointer",
               "setShowCursor", "setReleaseInputOnFocusLoss", "setStickyInput", "setFormat",
-              "setExactPacing", "requestFrame"})
+              "setExactPacing", "setCreateOnNextFrame"})
             QTest::addRow("%s", name) << name;
     }
 
@@ -452,8 +452,8 @@ private Q_SLOTS:
                 widget.setFormat(QSurfaceFormat());
             else if (operation == QLatin1String("setExactPacing"))
                 widget.setExactPacing(true);
-            else if (operation == QLatin1String("requestFrame"))
-                widget.requestFrame();
+            else if (operation == QLatin1String("setCreateOnNextFrame"))
+                widget.setCreateOnNextFrame(true);
             else
                 widget.setReleaseInputOnFocusLoss(true);
         });
@@ -465,6 +465,7 @@ private Q_SLOTS:
 
         QCOMPARE(d.renderInterval, 250);
         QVERIFY(!d.exactPacing);
+        QVERIFY(!d.createOnNextFrame);
         QVERIFY(d.cycle.isRendering());
         QCOMPARE(d.cycle.listenerCount(), std::size_t(1));
         QCOMPARE(widget.cursor().shape(), Qt::ArrowCursor);

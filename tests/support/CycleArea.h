@@ -39,6 +39,9 @@ public:
     double getDevicePixelRatio() const override { return 1.0; }
     unsigned getDefaultFramebuffer() const override { return 0; }
     unsigned long getContextGeneration() const override { return 0; }
+    void requestFrame() override { ++frameRequests; }
+
+    int frameRequests = 0;
 };
 
 } // namespace ovtest

@@ -32,11 +32,19 @@ inline QWidget* surfaceOf(QWidget& widget) {
 inline QObject* eventTarget(ov::OVWidget& widget) {
     if (!nativeSurface())
         return surfaceOf(widget);
+    // The native window of this widget's container, where a window holds
+    // more than one: it lies where the container lies.
+    const QWidget* container = surfaceOf(widget);
     const QWindow* top = widget.window()->windowHandle();
+    QWindow* found = nullptr;
     for (QWindow* window : QGuiApplication::allWindows())
-        if (window->inherits("ov::OVNativeSurface") && top && top->isAncestorOf(window))
-            return window;
-    return nullptr;
+        if (window->inherits("ov::OVNativeSurface") && top && top->isAncestorOf(window)) {
+            if (container && window->parent() == top &&
+                window->position() == container->mapTo(container->window(), QPoint()))
+                return window;
+            found = window;
+        }
+    return found;
 }
 
 // Paints one frame at once, as the repaint timer does: a widget repaints, a

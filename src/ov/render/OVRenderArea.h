@@ -9,8 +9,8 @@ namespace ov {
 ///
 /// Times are in seconds, positions and sizes in whole pixels of the widget,
 /// with the origin at the bottom-left pixel and y growing upwards. All
-/// operations are for the GUI thread, typically from inside a listener
-/// callback.
+/// operations but requestFrame() are for the GUI thread, typically from
+/// inside a listener callback.
 class OVRenderArea {
 public:
     /// Seconds from the first painted frame to the start of the current one.
@@ -60,6 +60,11 @@ public:
     /// context is gone with it: note the number in create, and make the GL
     /// objects anew when a later callback finds another one.
     virtual unsigned long getContextGeneration() const = 0;
+    /// Asks for one more frame, as OVWidget::requestFrame() does: called from
+    /// render, it keeps an animation going with the repaint timer off, one
+    /// frame for each frame that asks. Unlike the other operations it may be
+    /// called from any thread.
+    virtual void requestFrame() = 0;
 
 protected:
     // Not for deleting through: the widget that implements it owns itself.

@@ -35,6 +35,9 @@ void OVInternalWidget::paintNow() {
     // another, the toolkit would paint nothing either.
     if (!created || !isVisible() || !window()->testAttribute(Qt::WA_Mapped))
         return;
+    // Nor inside a callback of its own, as from an event loop turned there.
+    if (host.holdFrame())
+        return;
     // Its size first: reshape before the first frame at it.
     if (resizeWaiting) {
         takeUpResize();
@@ -60,10 +63,6 @@ void OVInternalWidget::drawAhead(bool resized) {
     update();
 }
 
-void OVInternalWidget::requestPaint() {
-    update();
-}
-
 // The toolkit resizes inside its layout of the window, which a listener's
 // create or reshape may delete: a new size is taken up at the next turn, or
 // by an earlier frame, and the window shows the last frame stretched until
@@ -85,7 +84,8 @@ void OVInternalWidget::waitForResize() {
 }
 
 void OVInternalWidget::takeUpResize() {
-    if (!resizeWaiting)
+    // Inside a callback, the size waits for the frame after it.
+    if (!resizeWaiting || host.holdFrame())
         return;
     resizeWaiting = false;
     if (size() == bufferSize && devicePixelRatioF() == bufferRatio) {
@@ -197,6 +197,9 @@ void OVInternalWidget::paintGL() {
         drawnAhead = false;
         return;
     }
+    // As for a grab inside a callback.
+    if (host.holdFrame())
+        return;
     clearBuffer();
     host.paintGL();
     shownFrame = true;
@@ -214,9 +217,18 @@ void OVInternalWidget::clearBuffer() {
 // has left its window, and with it its framebuffer object. While a size
 // waits, the toolkit's paint would tie the window's composition to the old
 // framebuffer object for good; without it the window shows the last frame.
+//
+// Inside the host's callbacks, as when one turns the event loop, the
+// toolkit's paint would bind its buffer under the listener; the window shows
+// what the buffer holds, and a frame the paint would have drawn comes once
+// the callbacks have returned.
 void OVInternalWidget::paintEvent(QPaintEvent* event) {
-    if (!released && !resizeWaiting)
-        QOpenGLWidget::paintEvent(event);
+    if (released || resizeWaiting)
+        return;
+    const bool composeOnly = drawnAhead || (shownFrame && host.framesDriven());
+    if (composeOnly ? host.inCallbacks() : host.holdFrame())
+        return;
+    QOpenGLWidget::paintEvent(event);
 }
 
 void OVInternalWidget::focusOutEvent(QFocusEvent* event) {

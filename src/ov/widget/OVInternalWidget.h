@@ -20,7 +20,6 @@ public:
 
     void makeContextCurrent() override;
     void paintNow() override;
-    void requestPaint() override;
     void takeKeyboardFocus() override;
     void setCursorShape(Qt::CursorShape shape) override;
     QWidget* widget() override;

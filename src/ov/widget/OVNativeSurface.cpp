@@ -44,10 +44,6 @@ void OVNativeSurface::makeContextCurrent() {
         context->makeCurrent(offscreen);
 }
 
-void OVNativeSurface::requestPaint() {
-    requestUpdate();
-}
-
 void OVNativeSurface::takeKeyboardFocus() {
     // Not through the container: given the focus while this window has the
     // keyboard, it passes the keyboard on to the top-level.
@@ -134,6 +130,9 @@ void OVNativeSurface::paintNow() {
     // Like the widget surface, which the toolkit neither makes nor paints
     // while it is empty. The container keeps this window at 1 x 1 then.
     if (!isExposed() || container->size().isEmpty())
+        return;
+    // Nor inside a callback of its own, as from an event loop turned there.
+    if (host.holdFrame())
         return;
     if (!context) {
         // Tried once, like the widget surface: a context that fails the

@@ -24,7 +24,6 @@ public:
 
     void makeContextCurrent() override;
     void paintNow() override;
-    void requestPaint() override;
     void takeKeyboardFocus() override;
     void setCursorShape(Qt::CursorShape shape) override;
     // The container, which owns this window.

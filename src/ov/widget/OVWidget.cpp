@@ -40,13 +40,12 @@ void OVWidget::setExactPacing(bool exact) {
 }
 
 void OVWidget::requestFrame() {
-    d->requireOwnThread("requestFrame");
-    d->requestFrame();
+    d->requestFrameFromAnyThread();
 }
 
-void OVWidget::addRenderListener(OVRenderListener& listener) {
+bool OVWidget::addRenderListener(OVRenderListener& listener) {
     d->requireOwnThread("addRenderListener");
-    d->cycle.addListener(listener);
+    return d->addListener(listener);
 }
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
@@ -178,6 +177,11 @@ void OVWidget::setReleaseInputOnFocusLoss(bool release) {
 void OVWidget::setStickyInput(bool sticky) {
     d->requireOwnThread("setStickyInput");
     d->input.setSticky(sticky);
+}
+
+void OVWidget::setCreateOnNextFrame(bool create) {
+    d->requireOwnThread("setCreateOnNextFrame");
+    d->setCreateOnNextFrame(create);
 }
 
 } // namespace ov

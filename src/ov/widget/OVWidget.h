@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <type_traits>
 
 namespace ov {
 
@@ -28,7 +29,12 @@ class OVWidgetPrivate;
 /// Everything runs on the widget's thread (the GUI thread): every operation
 /// that changes state throws ov::Exception (code 3), changing nothing, when
 /// called from another thread; the queries are unchecked and are for the
-/// widget's thread only.
+/// widget's thread only. The one exception is requestFrame(), which any
+/// thread may call while the widget lives.
+///
+/// A widget's callbacks never nest: a frame asked for while one is under way
+/// (a request, an expose, a repaint, the timer, an event loop turned inside a
+/// callback) is drawn once after it.
 ///
 /// The first showing of the surface throws ov::Exception (code 3) from the
 /// toolkit call that triggered it when the context is below OpenGL 4.
@@ -75,15 +81,36 @@ public:
     void setExactPacing(bool exact);
     /// Paints one frame at the next turn of the event loop, whether or not
     /// the timer runs; requests made before that frame give that one frame,
+    /// whichever paint draws it (the toolkit's own, for an expose, included),
     /// and none is painted once rendering has stopped. For drawing only when
-    /// something changed.
-    void requestFrame();
+    /// something changed; a listener asks for its own next frame through
+    /// OVRenderArea::requestFrame(). Made during a frame, a request gives one
+    /// frame after it.
+    ///
+    /// Unlike every other operation it may be called from any thread, as
+    /// from a loader or a simulation thread: the requests of other threads
+    /// are coalesced too and carried out on the widget's thread. The caller
+    /// keeps the widget alive for the duration of the call.
+    void requestFrame() override;
 
-    /// Takes ownership of a heap-allocated listener, which receives create at
-    /// the next resize of the surface. Refused (ownership stays with the
-    /// caller) once rendering has stopped. Registering a listener twice makes
-    /// it receive every callback twice.
-    void addRenderListener(OVRenderListener& listener);
+    /// Takes ownership of a listener made with `new`, which receives create
+    /// at the next resize of the surface (see setCreateOnNextFrame()); the
+    /// widget deletes it with `delete`. Returns whether it took it: once
+    /// rendering has stopped it is refused, and stays the caller's to delete.
+    /// Registering a listener twice makes it receive every callback twice.
+    bool addRenderListener(OVRenderListener& listener);
+    /// The same for a listener held by a unique_ptr (of any type derived from
+    /// OVRenderListener). Taken, the pointer is left empty; refused, the
+    /// listener stays in the caller's pointer, so a temporary pointer
+    /// destroys it. An empty pointer is refused.
+    template <class Listener> bool addRenderListener(std::unique_ptr<Listener>&& listener) {
+        static_assert(std::is_base_of<OVRenderListener, Listener>::value,
+                      "a render listener derives from ov::OVRenderListener");
+        if (!listener || !addRenderListener(static_cast<OVRenderListener&>(*listener)))
+            return false;
+        (void)listener.release();
+        return true;
+    }
     /// Stops the listener if it has had create and rendering is on, takes it
     /// out and deletes it. The widget keeps rendering.
     void deleteRenderListener(OVRenderListener& listener);
@@ -145,6 +172,13 @@ public:
     /// release waits only while rendering is on; switching this off, or the
     /// end of rendering, releases what waits at once.
     void setStickyInput(bool sticky);
+    /// Whether a listener added while the surface has a size starts at the
+    /// next frame. Off by default: such a listener then waits for the next
+    /// resize of the surface. When on, it receives create and then reshape
+    /// at the start of the next frame, before that frame's render calls (the
+    /// listeners that had create before are not reshaped again), and adding
+    /// it asks for that frame as requestFrame() does.
+    void setCreateOnNextFrame(bool create);
 
 Q_SIGNALS:
     /// Rendering ended through stopRendering(), or through the destructor of

@@ -50,6 +50,10 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
       pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))),
       nativeWindow(nativeWindow) {
     cycle.setBeforeCallback([this] { prepareCallback(); });
+    cycle.setHeldFrame([this] {
+        if (!orphaned)
+            requestFrame();
+    });
 }
 
 void OVWidgetPrivate::renderEvery(int intervalMilliseconds, float seconds) {
@@ -84,25 +88,53 @@ void OVWidgetPrivate::drive() {
 }
 
 void OVWidgetPrivate::requestFrame() {
-    // Requests are coalesced until the frame; a stopped cycle paints nothing.
-    if (!cycle.isRendering())
-        return;
-    if (nativeWindow) {
-        surface->requestPaint();
-        return;
-    }
-    // Drawn outside the toolkit's paint of the window, as a driven frame is.
-    if (frameRequested)
+    // Requests are coalesced until a frame starts, whichever paint draws it:
+    // an expose's answers them as well. A stopped cycle paints nothing.
+    if (!cycle.isRendering() || frameRequested)
         return;
     frameRequested = true;
+    // Drawn outside the toolkit's paint of the window, as a driven frame is.
     QMetaObject::invokeMethod(
         &owner,
         [this] {
+            // Answered by a frame that started since.
+            if (!frameRequested)
+                return;
             frameRequested = false;
             if (cycle.isRendering())
                 paintFromTimer();
         },
         Qt::QueuedConnection);
+}
+
+void OVWidgetPrivate::requestFrameFromAnyThread() {
+    if (QThread::currentThread() == owner.thread()) {
+        requestFrame();
+        return;
+    }
+    if (foreignRequest.exchange(true))
+        return;
+    // Posted to the owner, so dropped with it.
+    QMetaObject::invokeMethod(
+        &owner,
+        [this] {
+            foreignRequest = false;
+            requestFrame();
+        },
+        Qt::QueuedConnection);
+}
+
+bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
+    if (!cycle.addListener(listener))
+        return false;
+    if (createOnNextFrame)
+        requestFrame();
+    return true;
+}
+
+void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
+    createOnNextFrame = create;
+    cycle.setCreateOnPaint(create);
 }
 
 // Each surface draws its frame at once, outside the toolkit's paint; a widget
@@ -136,7 +168,7 @@ void OVWidgetPrivate::initializeGL() {
 }
 
 void OVWidgetPrivate::resizeGL() {
-    if (!contextReady)
+    if (!contextReady || holdFrame())
         return;
     // The toolkit also resizes to the same size (a tab shown again, a new
     // context), and to nothing.
@@ -151,8 +183,10 @@ void OVWidgetPrivate::resizeGL() {
 }
 
 void OVWidgetPrivate::paintGL() {
-    if (!contextReady || isEmpty())
+    if (!contextReady || isEmpty() || holdFrame())
         return;
+    // This frame answers the requests made so far.
+    frameRequested = false;
     {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.
@@ -169,6 +203,13 @@ void OVWidgetPrivate::paintGL() {
 
 bool OVWidgetPrivate::framesDriven() const {
     return renderInterval >= 0 && cycle.isRendering();
+}
+
+bool OVWidgetPrivate::holdFrame() {
+    if (!cycle.isInCallbacks())
+        return false;
+    cycle.holdFrame();
+    return true;
 }
 
 void OVWidgetPrivate::inputKeyPress(const QKeyEvent& event) {

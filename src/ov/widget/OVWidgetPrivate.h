@@ -10,6 +10,7 @@
 
 #include <QSize>
 
+#include <atomic>
 #include <cstdint>
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     void resizeGL() override;
     void paintGL() override;
     bool framesDriven() const override;
+    bool holdFrame() override;
+    bool inCallbacks() const override { return cycle.isInCallbacks(); }
 
     void inputKeyPress(const QKeyEvent& event) override;
     void inputKeyRelease(const QKeyEvent& event) override;
@@ -53,7 +56,13 @@ public:
     void renderEvery(int intervalMilliseconds, float seconds = 0.0f);
     void setExactPacing(bool exact);
     void requestFrame();
+    // From another thread, the requests are coalesced there too and carried
+    // out on the widget's.
+    void requestFrameFromAnyThread();
     void frameDue() override;
+
+    bool addListener(OVRenderListener& listener);
+    void setCreateOnNextFrame(bool create);
 
     // Listeners free their GL objects in stop and in their destructor: a
     // host's call reaches them with the surface's context current, as a
@@ -96,7 +105,9 @@ public:
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;
-    bool frameRequested = false;  // a frame of requestFrame is on its way
+    bool frameRequested = false;             // by requestFrame, and no frame has started since
+    std::atomic<bool> foreignRequest{false}; // from another thread, on its way
+    bool createOnNextFrame = false;
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;

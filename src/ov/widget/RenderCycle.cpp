@@ -17,11 +17,18 @@ class RenderCycle::Delivery {
 public:
     explicit Delivery(RenderCycle& cycle) : cycle(cycle) { ++cycle.deliveries; }
     ~Delivery() {
+        if (--cycle.deliveries != 0)
+            return;
         // Half the entries blank at least, so that compacting costs no more
         // than the removals that made the blanks.
-        if (--cycle.deliveries == 0 && cycle.blanks != 0 &&
+        if (cycle.blanks != 0 &&
             cycle.blanks * 2 >= cycle.listeners.size() + cycle.initListeners.size())
             cycle.compact();
+        if (cycle.frameHeld) {
+            cycle.frameHeld = false;
+            if (cycle.drawHeld)
+                cycle.drawHeld();
+        }
     }
     Delivery(const Delivery&) = delete;
     Delivery& operator=(const Delivery&) = delete;
@@ -142,9 +149,9 @@ bool RenderCycle::isClaimed(const OVRenderListener* listener) const {
     return std::find(claimed.begin(), claimed.end(), listener) != claimed.end();
 }
 
-void RenderCycle::addListener(OVRenderListener& listener) {
+bool RenderCycle::addListener(OVRenderListener& listener) {
     if (!rendering)
-        return;
+        return false;
     Record& record = records[&listener];
     // Registered again after its create: it waits for the next one, and
     // leaves the walked list until then.
@@ -157,6 +164,7 @@ void RenderCycle::addListener(OVRenderListener& listener) {
     initListeners.push_back(&listener);
     initSerials.push_back(serial);
     ++initCount;
+    return true;
 }
 
 void RenderCycle::detach(const OVRenderListener* listener) {
@@ -235,15 +243,13 @@ void RenderCycle::compact() {
     blanks = 0;
 }
 
-void RenderCycle::resize() {
-    if (!rendering)
-        return;
-    Delivery delivery(*this);
+void RenderCycle::createWaiting(Serials* made) {
     const std::size_t toCreate = initListeners.size();
     for (std::size_t i = 0; i < toCreate; ++i) {
         OVRenderListener* listener = initListeners[i];
         if (!listener)
             continue;
+        const Serial serial = initSerials[i];
         prepare();
         listener->create(area);
         // Leaves the waiting list only once create returned: one that throws
@@ -255,11 +261,39 @@ void RenderCycle::resize() {
             Record& record = records.find(listener)->second;
             if (--record.waiting == 0)
                 enter(listener, record);
+            if (made)
+                made->push_back(serial);
         }
     }
+}
+
+void RenderCycle::resize() {
+    if (!rendering)
+        return;
+    Delivery delivery(*this);
+    createWaiting(nullptr);
     // Those added during the walk above are still waiting, so skipped here.
     forEachCreated([this](OVRenderListener& listener) { listener.reshape(area); });
     // A stop asked for here is left to the next paint.
+}
+
+void RenderCycle::startWaiting() {
+    Delivery delivery(*this);
+    Serials started;
+    createWaiting(&started);
+    // By serial, as a callback may remove listeners or enter others; the
+    // listeners created before are not reshaped again.
+    for (const Serial serial : started) {
+        const auto at = std::lower_bound(listenerSerials.begin(), listenerSerials.end(), serial);
+        if (at == listenerSerials.end() || *at != serial)
+            continue;
+        OVRenderListener* listener =
+            listeners[static_cast<std::size_t>(at - listenerSerials.begin())];
+        if (!listener)
+            continue;
+        prepare();
+        listener->reshape(area);
+    }
 }
 
 void RenderCycle::paint() {
@@ -274,6 +308,8 @@ void RenderCycle::paint() {
         stop();
         return;
     }
+    if (initCount != 0 && createOnPaint)
+        startWaiting();
     {
         Delivery delivery(*this);
         forEachCreated([this](OVRenderListener& listener) { listener.render(area); });

@@ -50,7 +50,8 @@ public:
     // Stops (if running) and deletes every listener, whatever they throw.
     void shutdown();
 
-    void addListener(OVRenderListener& listener);
+    // False, and the listener stays the caller's, once rendering has ended.
+    bool addListener(OVRenderListener& listener);
     void removeListener(OVRenderListener& listener);
     void removeAllListeners();
 
@@ -62,6 +63,14 @@ public:
     // in another one (a stop from a removal in render) finds the state its
     // caller left.
     void setBeforeCallback(std::function<void()> prepare) { beforeCallback = std::move(prepare); }
+    // A frame asked for while callbacks are under way is held, and `draw` is
+    // called once the outermost delivery has ended, so no frame nests in one.
+    void setHeldFrame(std::function<void()> draw) { drawHeld = std::move(draw); }
+    void holdFrame() { frameHeld = true; }
+
+    // Whether paint() first gives the waiting listeners create and reshape,
+    // rather than leaving them to the next resize.
+    void setCreateOnPaint(bool create) { createOnPaint = create; }
 
     double getTime() const { return time; }
     double getDeltaTime() const { return lastTime < 0.0 ? 0.0 : time - lastTime; }
@@ -111,14 +120,23 @@ private:
     // Delivers stop, keeping the first exception of a walk for its end.
     void stopCollecting(OVRenderListener& listener, std::exception_ptr& failure);
     void compact();
+    using Serials = boost::container::small_vector<Serial, 8>;
+    // Gives create to the entries waiting when it starts; with `made`, notes
+    // the serials of those that left the waiting list.
+    void createWaiting(Serials* made);
+    // Create, then reshape, for the waiting entries alone.
+    void startWaiting();
 
     OVRenderArea& area;
     std::function<void()> finished;
     Clock clock;
     std::function<void()> beforeCallback;
+    std::function<void()> drawHeld;
 
     bool rendering = true;
     bool stopRequested = false;
+    bool createOnPaint = false;
+    bool frameHeld = false;
     // Entries of the listeners that have had create, and those waiting for
     // it, in registration order, each beside its serial.
     std::vector<OVRenderListener*> listeners;

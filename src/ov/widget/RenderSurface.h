@@ -18,8 +18,6 @@ public:
     virtual void makeContextCurrent() = 0;
     // Paints a frame at once, if the surface is on screen.
     virtual void paintNow() = 0;
-    // Asks the toolkit for a paint at its next turn.
-    virtual void requestPaint() = 0;
     // Gives the surface the keyboard, and leaves it there if it has it.
     virtual void takeKeyboardFocus() = 0;
     virtual void setCursorShape(Qt::CursorShape shape) = 0;

@@ -19,6 +19,12 @@ public:
     // Frames come from the host's frame loop rather than from the toolkit's
     // paints.
     virtual bool framesDriven() const = 0;
+    // Asked before a frame or a resize: true while the host's callbacks are
+    // under way (an event loop turned inside one), and the host then draws
+    // the frame once they have returned. The surface leaves its state as it
+    // was, for that frame.
+    virtual bool holdFrame() = 0;
+    virtual bool inCallbacks() const = 0;
 
     virtual void inputKeyPress(const QKeyEvent& event) = 0;
     virtual void inputKeyRelease(const QKeyEvent& event) = 0;
