@@ -133,6 +133,10 @@ bool OVInternalWidget::isContextCurrent() const {
     return context() && QOpenGLContext::currentContext() == context();
 }
 
+QOpenGLContext* OVInternalWidget::glContext() const {
+    return context();
+}
+
 // From the first context on: a context the toolkit makes anew after a move
 // to another window takes the same format.
 bool OVInternalWidget::isCreated() const {

@@ -1,5 +1,7 @@
 #include "OVNativeSurface.h"
 
+#include "ShareContext.h"
+
 #include <ov/engine/Exception.h>
 
 #include <QGuiApplication>
@@ -84,6 +86,10 @@ bool OVNativeSurface::isContextCurrent() const {
     return context && QOpenGLContext::currentContext() == context;
 }
 
+QOpenGLContext* OVNativeSurface::glContext() const {
+    return context;
+}
+
 // The window system gives a window its pixel format when it makes it.
 bool OVNativeSurface::isCreated() const {
     return handle() != nullptr;
@@ -140,6 +146,7 @@ void OVNativeSurface::paintNow() {
         // check stays unused rather than raising on every frame.
         context = new QOpenGLContext(this);
         context->setFormat(requestedFormat());
+        context->setShareContext(shareContextFor(*container));
         if (!context->create() || !context->makeCurrent(this))
             throw Exception("no OpenGL context for the native surface", 3);
         host.initializeGL();
