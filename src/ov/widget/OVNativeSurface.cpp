@@ -141,6 +141,13 @@ void OVNativeSurface::paintNow() {
     // while it is empty. The container keeps this window at 1 x 1 then.
     if (!isExposed() || container->size().isEmpty())
         return;
+    // When its screen goes, the toolkit keeps the window's device size and
+    // gives it the ratio of another screen, while the container keeps its size.
+    // The frame waits for the resize event.
+    if (size() != container->size()) {
+        resize(container->size());
+        return;
+    }
     if (!context) {
         // Tried once, like the widget surface: a context that fails the
         // check stays unused rather than raising on every frame.

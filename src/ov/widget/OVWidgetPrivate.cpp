@@ -153,6 +153,13 @@ void OVWidgetPrivate::resizeGL() {
 void OVWidgetPrivate::paintGL() {
     if (!contextReady || isEmpty())
         return;
+    // A new ratio alone, as on another screen, sends the surface no resize.
+    if (surface->pixelSize() != reshapedSize || surface->devicePixelSize() != reshapedDeviceSize) {
+        resizeGL();
+        // A listener's reshape may have deleted the widget.
+        if (orphaned)
+            return;
+    }
     {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.
