@@ -35,8 +35,11 @@ void OVInternalWidget::paintNow() {
     // another, the toolkit would paint nothing either.
     if (!created || !isVisible() || !window()->testAttribute(Qt::WA_Mapped))
         return;
-    // Its size first: reshape before the first frame at it.
-    if (resizeWaiting) {
+    // Its size first: reshape before the first frame at it. The toolkit makes
+    // the buffer anew when the widget moves to a screen of another ratio, not
+    // when its screen's ratio changes.
+    if (resizeWaiting || devicePixelRatioF() != bufferRatio) {
+        resizeWaiting = true;
         takeUpResize();
         return;
     }
