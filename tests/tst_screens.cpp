@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString left = QStringLiteral("ov-left");
-const QString right = QStringLiteral("ov-right");
+const QString leftMonitor = QStringLiteral("ov-left");
+const QString rightMonitor = QStringLiteral("ov-right");
 
 bool xrandr(const QStringList& arguments) {
     QProcess p;
@@ -142,29 +142,29 @@ private Q_SLOTS:
 
     // Two monitors side by side, the left one holding the X screen's output.
     void init() {
-        QVERIFY(xrandr({QStringLiteral("--setmonitor"), left,
+        QVERIFY(xrandr({QStringLiteral("--setmonitor"), leftMonitor,
                         QStringLiteral("800/211x1200/317+0+0"), QStringLiteral("screen")}));
-        QVERIFY(xrandr({QStringLiteral("--setmonitor"), right,
+        QVERIFY(xrandr({QStringLiteral("--setmonitor"), rightMonitor,
                         QStringLiteral("800/211x1200/317+800+0"), QStringLiteral("none")}));
-        QTRY_VERIFY(screenNamed(left) && screenNamed(right));
-        QCOMPARE(screenNamed(left)->devicePixelRatio(), 1.0);
-        QCOMPARE(screenNamed(right)->devicePixelRatio(), 2.0);
+        QTRY_VERIFY(screenNamed(leftMonitor) && screenNamed(rightMonitor));
+        QCOMPARE(screenNamed(leftMonitor)->devicePixelRatio(), 1.0);
+        QCOMPARE(screenNamed(rightMonitor)->devicePixelRatio(), 2.0);
     }
 
     // Back to the X screen's own monitor.
     void cleanup() {
-        xrandr({QStringLiteral("--delmonitor"), right});
-        xrandr({QStringLiteral("--delmonitor"), left});
-        QTRY_VERIFY(!screenNamed(left) && !screenNamed(right));
+        xrandr({QStringLiteral("--delmonitor"), rightMonitor});
+        xrandr({QStringLiteral("--delmonitor"), leftMonitor});
+        QTRY_VERIFY(!screenNamed(leftMonitor) && !screenNamed(rightMonitor));
     }
 
     void ratioChangeReshapes_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<bool>("removeMonitor");
         QTest::addColumn<double>("ratio");
-        QTest::addRow("moved to the monitor at ratio 2") << left << false << 2.0;
-        QTest::addRow("moved to the monitor at ratio 1") << right << false << 1.0;
-        QTest::addRow("its monitor at ratio 2 removed") << right << true << 1.0;
+        QTest::addRow("moved to the monitor at ratio 2") << leftMonitor << false << 2.0;
+        QTest::addRow("moved to the monitor at ratio 1") << rightMonitor << false << 1.0;
+        QTest::addRow("its monitor at ratio 2 removed") << rightMonitor << true << 1.0;
     }
 
     // One reshape with the new framebuffer size and ratio, before the first
@@ -174,7 +174,8 @@ private Q_SLOTS:
         QFETCH(bool, removeMonitor);
         QFETCH(double, ratio);
         const QRect start = screenNamed(from)->geometry();
-        const QRect other = screenNamed(from == left ? right : left)->geometry();
+        const QRect other =
+            screenNamed(from == leftMonitor ? rightMonitor : leftMonitor)->geometry();
         Seen seen;
         QWidget window;
         auto* layout = new QHBoxLayout(&window);
@@ -188,7 +189,7 @@ private Q_SLOTS:
         widget->renderPeriodically(0.01f);
         QVERIFY(ovtest::await([&] { return seen.frames > 3; }, 5000));
         QCOMPARE(window.windowHandle()->screen()->name(), from);
-        const double before = from == left ? 1.0 : 2.0;
+        const double before = from == leftMonitor ? 1.0 : 2.0;
         QCOMPARE(seen.reshapes.back().ratio, before);
         const std::size_t reshapes = seen.reshapes.size();
 

@@ -117,23 +117,25 @@ public:
     static bool sharedContexts;
 
 private:
-    // A window of one row of views, shown.
-    static std::unique_ptr<QWidget> window(int x) {
+    // A window of one row of views.
+    static std::unique_ptr<QWidget> window(int x, bool shown = true) {
         auto top = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(top.get());
         layout->setContentsMargins(0, 0, 0, 0);
         top->setGeometry(x, 40, 320, 120);
-        top->show();
+        if (shown)
+            top->show();
         return top;
     }
 
     // Added to a shown window, it gets its context at once; it renders
-    // until it goes.
+    // from the time it is shown until it goes.
     static ov::OVWidget* addView(QWidget& top, Kind kind, ov::OVRenderListener* listener) {
         auto* view = new ov::OVWidget(kind);
         view->addRenderListener(*listener);
         top.layout()->addWidget(view);
-        view->show();
+        if (top.isVisible())
+            view->show();
         view->renderPeriodically(0.01f);
         return view;
     }
@@ -183,6 +185,27 @@ private Q_SLOTS:
         else
             firstWindow.reset();
         exchange.looked = false;
+        QTRY_VERIFY(exchange.looked);
+        QVERIFY(exchange.isTexture);
+        QCOMPARE(exchange.drawn, colour);
+    }
+
+    void viewsShownTogetherShare_data() {
+        QTest::addColumn<int>("secondKind");
+        for (const Kind second : {Kind::Widget, Kind::NativeWindow})
+            QTest::addRow("%s and %s", kindName(ovtest::surfaceKind()), kindName(second))
+                << int(second);
+    }
+
+    // Both views in the window before it is shown, as a host builds it: each
+    // kind's context is made in the group of the other.
+    void viewsShownTogetherShare() {
+        QFETCH(int, secondKind);
+        Exchange exchange;
+        std::unique_ptr<QWidget> top = window(0, false);
+        addView(*top, ovtest::surfaceKind(), new Maker(exchange));
+        addView(*top, Kind(secondKind), new User(exchange));
+        top->show();
         QTRY_VERIFY(exchange.looked);
         QVERIFY(exchange.isTexture);
         QCOMPARE(exchange.drawn, colour);
