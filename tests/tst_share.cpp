@@ -147,12 +147,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shared");
         const Kind first = ovtest::surfaceKind();
         for (const Kind second : {Kind::Widget, Kind::NativeWindow}) {
-            // Not a GL widget added to a shown window of native views only: the
-            // toolkit makes the window anew for its composition, and deletes
-            // the native views' windows with the old one.
-            if (first == Kind::Widget || second == Kind::NativeWindow)
+            const bool widgetAfterNative = first == Kind::NativeWindow && second == Kind::Widget;
+            // Without the attribute, the toolkit gives a GL widget the group of
+            // its window's composition, which a native view made earlier is not
+            // in. Qt 6 does not get that far: it makes a shown window of native
+            // views anew for the composition, and deletes their windows with
+            // the old one.
+            if (!widgetAfterNative)
                 QTest::addRow("%s then %s, one window", kindName(first), kindName(second))
                     << true << int(second) << true;
+            else if (QT_VERSION < QT_VERSION_CHECK(6, 0, 0))
+                QTest::addRow("%s then %s, one window", kindName(first), kindName(second))
+                    << true << int(second) << sharedContexts;
             QTest::addRow("%s then %s, two windows", kindName(first), kindName(second))
                 << false << int(second) << sharedContexts;
         }
