@@ -28,7 +28,8 @@ QOpenGLContext* contextOfView(QWidget& widget) {
 
 QOpenGLContext* shareContextFor(QWidget& view) {
     QWidget* top = view.window();
-    // Any one will do: every context of the window's views is in one group.
+    // The window's views are in one group, unless a widget surface came after
+    // a native view, when the first found is taken.
     if (QOpenGLContext* context = contextOfView(*top))
         return context;
     for (QWidget* widget : top->findChildren<QWidget*>())
