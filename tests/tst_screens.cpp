@@ -142,6 +142,10 @@ private Q_SLOTS:
 
     // Two monitors side by side, the left one holding the X screen's output.
     void init() {
+        // Left behind by a run that did not get to its cleanup.
+        for (const QString& name : {leftMonitor, rightMonitor})
+            if (screenNamed(name))
+                xrandr({QStringLiteral("--delmonitor"), name});
         QVERIFY(xrandr({QStringLiteral("--setmonitor"), leftMonitor,
                         QStringLiteral("800/211x1200/317+0+0"), QStringLiteral("screen")}));
         QVERIFY(xrandr({QStringLiteral("--setmonitor"), rightMonitor,
