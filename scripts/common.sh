@@ -10,7 +10,7 @@ ov_packages=(
     qt6-base-dev libqt6opengl6-dev qtbase5-dev
     libglew-dev libboost-dev libgl-dev
     libgl1-mesa-dri libglx-mesa0 mesa-utils
-    xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils x11-xserver-utils
     libbenchmark-dev libglfw3-dev gnuplot-nox
     binutils valgrind
     weston qt6-wayland qt6-base-private-dev libwayland-dev libwayland-bin wayland-protocols

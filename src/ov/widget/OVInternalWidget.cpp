@@ -38,8 +38,11 @@ void OVInternalWidget::paintNow() {
     // Nor inside a callback of its own, as from an event loop turned there.
     if (host.holdFrame())
         return;
-    // Its size first: reshape before the first frame at it.
-    if (resizeWaiting) {
+    // Its size first: reshape before the first frame at it. The toolkit makes
+    // the buffer anew when the widget moves to a screen of another ratio, not
+    // when its screen's ratio changes.
+    if (resizeWaiting || devicePixelRatioF() != bufferRatio) {
+        resizeWaiting = true;
         takeUpResize();
         return;
     }
@@ -131,6 +134,10 @@ unsigned OVInternalWidget::defaultFramebuffer() const {
 
 bool OVInternalWidget::isContextCurrent() const {
     return context() && QOpenGLContext::currentContext() == context();
+}
+
+QOpenGLContext* OVInternalWidget::glContext() const {
+    return context();
 }
 
 // From the first context on: a context the toolkit makes anew after a move

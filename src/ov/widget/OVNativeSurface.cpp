@@ -1,5 +1,7 @@
 #include "OVNativeSurface.h"
 
+#include "ShareContext.h"
+
 #include <ov/engine/Exception.h>
 
 #include <QGuiApplication>
@@ -80,6 +82,10 @@ bool OVNativeSurface::isContextCurrent() const {
     return context && QOpenGLContext::currentContext() == context;
 }
 
+QOpenGLContext* OVNativeSurface::glContext() const {
+    return context;
+}
+
 // The window system gives a window its pixel format when it makes it.
 bool OVNativeSurface::isCreated() const {
     return handle() != nullptr;
@@ -134,11 +140,19 @@ void OVNativeSurface::paintNow() {
     // Nor inside a callback of its own, as from an event loop turned there.
     if (host.holdFrame())
         return;
+    // When its screen goes, the toolkit keeps the window's device size and
+    // gives it the ratio of another screen, while the container keeps its size.
+    // The frame waits for the resize event.
+    if (size() != container->size()) {
+        resize(container->size());
+        return;
+    }
     if (!context) {
         // Tried once, like the widget surface: a context that fails the
         // check stays unused rather than raising on every frame.
         context = new QOpenGLContext(this);
         context->setFormat(requestedFormat());
+        context->setShareContext(shareContextFor(*container));
         if (!context->create() || !context->makeCurrent(this))
             throw Exception("no OpenGL context for the native surface", 3);
         host.initializeGL();

@@ -33,6 +33,7 @@ public:
     double pixelRatio() const override;
     unsigned defaultFramebuffer() const override;
     bool isContextCurrent() const override;
+    QOpenGLContext* glContext() const override;
     bool isCreated() const override;
     void requestFormat(const QSurfaceFormat& format) override;
     QSurfaceFormat obtainedFormat() const override;

@@ -187,6 +187,13 @@ void OVWidgetPrivate::paintGL() {
         return;
     // This frame answers the requests made so far.
     frameRequested = false;
+    // A new ratio alone, as on another screen, sends the surface no resize.
+    if (surface->pixelSize() != reshapedSize || surface->devicePixelSize() != reshapedDeviceSize) {
+        resizeGL();
+        // A listener's reshape may have deleted the widget.
+        if (orphaned)
+            return;
+    }
     {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.

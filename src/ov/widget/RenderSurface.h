@@ -3,6 +3,7 @@
 
 #include <Qt>
 
+class QOpenGLContext;
 class QSize;
 class QSurfaceFormat;
 class QWidget;
@@ -29,6 +30,8 @@ public:
     // The framebuffer object that draws to the surface.
     virtual unsigned defaultFramebuffer() const = 0;
     virtual bool isContextCurrent() const = 0;
+    // Null until the surface has one.
+    virtual QOpenGLContext* glContext() const = 0;
 
     // The format takes effect only while the surface does not exist yet: the
     // window system picks its pixel format when it is made.

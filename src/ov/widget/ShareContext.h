@@ -1,0 +1,18 @@
+#ifndef OV_WIDGET_SHARECONTEXT_H
+#define OV_WIDGET_SHARECONTEXT_H
+
+class QOpenGLContext;
+class QWidget;
+
+namespace ov {
+
+// The context a native surface's new context shares its objects with, as the
+// toolkit's GL widgets share theirs: the context of a view already made in the
+// view's top-level window (the toolkit's GL widgets there share with each
+// other), else the application's global share context, which exists only
+// under Qt::AA_ShareOpenGLContexts. Null: the context shares with nobody.
+QOpenGLContext* shareContextFor(QWidget& view);
+
+} // namespace ov
+
+#endif

@@ -1,0 +1,245 @@
+// GL objects made by one view and used by another: views of one window share
+// always, views of different windows only under Qt::AA_ShareOpenGLContexts, on
+// either kind and across kinds. Run once without the attribute and once with
+// it (--shared-contexts), on each kind; the first view of every case is of the
+// run's kind, the second of each kind.
+
+#include "support/LeakCheck.h"
+#include "support/Surface.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+using Kind = ov::OVWidget::SurfaceKind;
+
+namespace {
+
+const std::array<GLubyte, 4> colour = {40, 200, 90, 255};
+
+// What the view that makes the texture tells the one that uses it.
+struct Exchange {
+    GLuint texture = 0;
+    bool looked = false; // by the user's render, since it was last asked to
+    bool isTexture = false;
+    std::array<GLubyte, 4> drawn = {0, 0, 0, 0};
+};
+
+// Makes a texture of one colour in its create. It leaves its textures to the
+// context group, so that they outlive its view where the group does.
+class Maker : public ov::OVRenderListener {
+public:
+    explicit Maker(Exchange& exchange) : exchange(exchange) {}
+    void create(ov::OVRenderArea&) override {
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        // Names are counted per group: the last of these is past any that the
+        // toolkit made in another group, so no name there can stand for it.
+        std::array<GLuint, 64> names{};
+        gl->glGenTextures(GLsizei(names.size()), names.data());
+        const GLuint texture = names.back();
+        std::vector<GLubyte> pixels;
+        for (int i = 0; i < 16; ++i)
+            pixels.insert(pixels.end(), colour.begin(), colour.end());
+        gl->glBindTexture(GL_TEXTURE_2D, texture);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels.data());
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        // Another context sees the texture once the commands that made it
+        // have run.
+        gl->glFinish();
+        exchange.texture = texture;
+    }
+    void reshape(ov::OVRenderArea&) override {}
+    void render(ov::OVRenderArea&) override {}
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Exchange& exchange;
+};
+
+// Draws the other view's texture into its own framebuffer and reads it back.
+class User : public ov::OVRenderListener {
+public:
+    explicit User(Exchange& exchange) : exchange(exchange) {}
+    void create(ov::OVRenderArea&) override {}
+    void reshape(ov::OVRenderArea&) override {}
+    void render(ov::OVRenderArea& area) override {
+        if (exchange.texture == 0 || exchange.looked)
+            return;
+        exchange.looked = true;
+        QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
+        exchange.isTexture = gl->glIsTexture(exchange.texture) == GL_TRUE;
+        exchange.drawn = {0, 0, 0, 0};
+        if (!exchange.isTexture)
+            return;
+        const GLuint target = area.getDefaultFramebuffer();
+        gl->glClearColor(0, 0, 0, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        // Framebuffer objects are the context's own; the texture is not.
+        GLuint source = 0;
+        gl->glGenFramebuffers(1, &source);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   exchange.texture, 0);
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        gl->glBlitFramebuffer(0, 0, 4, 4, 0, 0, 16, 16, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+        gl->glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, exchange.drawn.data());
+        gl->glDeleteFramebuffers(1, &source);
+    }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Exchange& exchange;
+};
+
+const char* kindName(Kind kind) {
+    return kind == Kind::NativeWindow ? "native" : "widget";
+}
+
+} // namespace
+
+class ShareTest : public QObject {
+    Q_OBJECT
+
+public:
+    static bool sharedContexts;
+
+private:
+    // A window of one row of views.
+    static std::unique_ptr<QWidget> window(int x, bool shown = true) {
+        auto top = std::make_unique<QWidget>();
+        auto* layout = new QHBoxLayout(top.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        top->setGeometry(x, 40, 320, 120);
+        if (shown)
+            top->show();
+        return top;
+    }
+
+    // Added to a shown window, it gets its context at once; it renders
+    // from the time it is shown until it goes.
+    static ov::OVWidget* addView(QWidget& top, Kind kind, ov::OVRenderListener* listener) {
+        auto* view = new ov::OVWidget(kind);
+        view->addRenderListener(*listener);
+        top.layout()->addWidget(view);
+        if (top.isVisible())
+            view->show();
+        view->renderPeriodically(0.01f);
+        return view;
+    }
+
+private Q_SLOTS:
+    void textureOfOneViewInAnother_data() {
+        QTest::addColumn<bool>("oneWindow");
+        QTest::addColumn<int>("secondKind");
+        QTest::addColumn<bool>("shared");
+        const Kind first = ovtest::surfaceKind();
+        for (const Kind second : {Kind::Widget, Kind::NativeWindow}) {
+            const bool widgetAfterNative = first == Kind::NativeWindow && second == Kind::Widget;
+            // Without the attribute, the toolkit gives a GL widget the group of
+            // its window's composition, which a native view made earlier is not
+            // in. Qt 6 does not get that far: it makes a shown window of native
+            // views anew for the composition, and deletes their windows with
+            // the old one.
+            if (!widgetAfterNative)
+                QTest::addRow("%s then %s, one window", kindName(first), kindName(second))
+                    << true << int(second) << true;
+            else if (QT_VERSION < QT_VERSION_CHECK(6, 0, 0))
+                QTest::addRow("%s then %s, one window", kindName(first), kindName(second))
+                    << true << int(second) << sharedContexts;
+            QTest::addRow("%s then %s, two windows", kindName(first), kindName(second))
+                << false << int(second) << sharedContexts;
+        }
+    }
+
+    // The second view draws what the first made; where they share, the
+    // texture outlives the view that made it, for the group lives on.
+    void textureOfOneViewInAnother() {
+        QFETCH(bool, oneWindow);
+        QFETCH(int, secondKind);
+        const auto second = Kind(secondKind);
+        QFETCH(bool, shared);
+        Exchange exchange;
+        std::unique_ptr<QWidget> firstWindow = window(0);
+        ov::OVWidget* maker = addView(*firstWindow, ovtest::surfaceKind(), new Maker(exchange));
+        QTRY_VERIFY(exchange.texture != 0);
+
+        std::unique_ptr<QWidget> secondWindow = oneWindow ? nullptr : window(400);
+        QWidget& userWindow = oneWindow ? *firstWindow : *secondWindow;
+        addView(userWindow, second, new User(exchange));
+        QTRY_VERIFY(exchange.looked);
+
+        QCOMPARE(exchange.isTexture, shared);
+        if (!shared)
+            return;
+        QCOMPARE(exchange.drawn, colour);
+
+        if (oneWindow)
+            delete maker;
+        else
+            firstWindow.reset();
+        exchange.looked = false;
+        QTRY_VERIFY(exchange.looked);
+        QVERIFY(exchange.isTexture);
+        QCOMPARE(exchange.drawn, colour);
+    }
+
+    void viewsShownTogetherShare_data() {
+        QTest::addColumn<int>("secondKind");
+        for (const Kind second : {Kind::Widget, Kind::NativeWindow})
+            QTest::addRow("%s and %s", kindName(ovtest::surfaceKind()), kindName(second))
+                << int(second);
+    }
+
+    // Both views in the window before it is shown, as a host builds it: each
+    // kind's context is made in the group of the other.
+    void viewsShownTogetherShare() {
+        QFETCH(int, secondKind);
+        Exchange exchange;
+        std::unique_ptr<QWidget> top = window(0, false);
+        addView(*top, ovtest::surfaceKind(), new Maker(exchange));
+        addView(*top, Kind(secondKind), new User(exchange));
+        top->show();
+        QTRY_VERIFY(exchange.looked);
+        QVERIFY(exchange.isTexture);
+        QCOMPARE(exchange.drawn, colour);
+    }
+};
+
+bool ShareTest::sharedContexts = false;
+
+// --shared-contexts runs the cases with Qt::AA_ShareOpenGLContexts, which must
+// be set before the application exists.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    const auto shared = std::find_if(args.begin(), args.end(), [](const char* arg) {
+        return qstrcmp(arg, "--shared-contexts") == 0;
+    });
+    if (shared != args.end()) {
+        args.erase(shared);
+        ShareTest::sharedContexts = true;
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    int count = int(args.size());
+    QApplication app(count, args.data());
+    int status;
+    {
+        ShareTest test;
+        status = QTest::qExec(&test, count, args.data());
+    }
+    OV_LEAK_CHECK();
+    return status;
+}
+#include "tst_share.moc"
