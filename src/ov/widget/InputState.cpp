@@ -106,31 +106,74 @@ void InputState::letGoWaiting(bool all) {
     }
 }
 
+InputState::KeyHolds::iterator InputState::heldFor(const QKeyEvent& event, bool waiting) {
+    const auto usable = [waiting](const KeyHold& hold) {
+        return hold.down && (waiting || !hold.releaseWaits);
+    };
+    const auto exact = keyHolds.find(physicalKey(event));
+    if (exact != keyHolds.end() && usable(exact->second))
+        return exact;
+    if (event.nativeScanCode() != 0) {
+        // A press that came without a scan code is held by its key code.
+        const auto byCode = keyHolds.find(static_cast<std::uint32_t>(event.key()));
+        return byCode != keyHolds.end() && usable(byCode->second) ? byCode : keyHolds.end();
+    }
+    // Rare, and a handful of entries: a synthetic event for a key pressed for
+    // real.
+    for (auto it = keyHolds.begin(); it != keyHolds.end(); ++it)
+        if (it->first >> 32 != 0 && it->second.qtKey == event.key() && usable(it->second))
+            return it;
+    return keyHolds.end();
+}
+
+InputState::KeyHolds::iterator InputState::releasedBy(const QKeyEvent& event) {
+    const bool scanned = event.nativeScanCode() != 0;
+    const auto held = heldFor(event, false);
+    if (held != keyHolds.end()) {
+        if (!scanned && held->first >> 32 != 0)
+            held->second.pairedByCode = true;
+        return held;
+    }
+    const auto own = keyHolds.find(physicalKey(event));
+    if (!scanned || own == keyHolds.end() || !own->second.pairedByCode)
+        return keyHolds.end();
+    // A release without a scan code took this key for another one of its
+    // code, which is then the one still down.
+    own->second.pairedByCode = false;
+    for (auto it = keyHolds.begin(); it != keyHolds.end(); ++it)
+        if (it != own && it->first >> 32 != 0 && it->second.qtKey == own->second.qtKey &&
+            it->second.down && !it->second.releaseWaits)
+            return it;
+    return keyHolds.end();
+}
+
 void InputState::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat())
         return;
+    // Down already: its release went elsewhere, and this press replaces it.
+    const auto held = heldFor(event, true);
+    if (held != keyHolds.end())
+        letGo(held->second);
     const int code = engineKeyCode(event.key());
     KeyHold& hold = keyHolds[physicalKey(event)];
-    // Down already: its release went elsewhere, and this press replaces it.
-    if (hold.down)
-        --heldCodes[hold.code];
     press(hold);
     hold.code = code;
+    hold.qtKey = event.key();
+    hold.pairedByCode = false;
     ++heldCodes[code];
 }
 
 void InputState::keyRelease(const QKeyEvent& event) {
     if (event.isAutoRepeat())
         return;
-    const std::uint64_t key = physicalKey(event);
-    const auto it = keyHolds.find(key);
-    if (it == keyHolds.end() || !it->second.down || it->second.releaseWaits)
+    const auto it = releasedBy(event);
+    if (it == keyHolds.end())
         return;
     KeyHold& hold = it->second;
     if (releaseWaits(hold)) {
         hold.releaseWaits = true;
         hold.releasedAt = frames;
-        waitingKeys.push_back(key);
+        waitingKeys.push_back(it->first);
     } else {
         letGo(hold);
     }
