@@ -14,9 +14,9 @@ class QWheelEvent;
 
 namespace ov {
 
-// Polled keyboard and mouse state of one widget. A surface forwards its
-// toolkit events here, with its own height for the bottom-left origin; the
-// events are only read, never accepted, ignored or passed on.
+// Polled keyboard and mouse state of one widget. The widget records the
+// toolkit's events that reach it here, with the surface's height for the
+// bottom-left origin; the events are only read, never accepted or ignored.
 //
 // A key is tracked by the physical key that was pressed (its native scan
 // code, or its key code where the platform gives none): the key code of a

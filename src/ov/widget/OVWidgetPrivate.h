@@ -8,6 +8,7 @@
 #include "RenderSurface.h"
 #include "SurfaceHost.h"
 
+#include <QEvent>
 #include <QSize>
 
 #include <cstdint>
@@ -40,13 +41,22 @@ public:
     void paintGL() override;
     bool framesDriven() const override;
 
+    // The surface's input goes on to the owner in the owner's coordinates, as
+    // any widget's does: through its event filters, and to its parents when
+    // left ignored. What reaches the owner's event() is recorded.
     void inputKeyPress(const QKeyEvent& event) override;
     void inputKeyRelease(const QKeyEvent& event) override;
-    void inputMousePress(const QMouseEvent& event, int surfaceHeight) override;
-    void inputMouseRelease(const QMouseEvent& event, int surfaceHeight) override;
-    void inputMouseMove(const QMouseEvent& event, int surfaceHeight) override;
+    void inputMousePress(const QMouseEvent& event) override;
+    void inputMouseDoubleClick(const QMouseEvent& event) override;
+    void inputMouseRelease(const QMouseEvent& event) override;
+    void inputMouseMove(const QMouseEvent& event) override;
     void inputWheel(const QWheelEvent& event) override;
     void inputFocusLost() override;
+
+    // The events that the owner's event() records.
+    static bool isInput(const QEvent& event);
+    // Into the input state, or the wheel's signal; then a frame, if asked.
+    void recordInput(QEvent& event);
 
     // Frames from the thread's frame driver at the timer's whole
     // milliseconds, or at the asked seconds while pacing exactly; -1: none.
@@ -96,7 +106,8 @@ public:
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;
-    bool frameRequested = false;  // a frame of requestFrame is on its way
+    bool frameRequested = false; // a frame of requestFrame is on its way
+    bool frameOnInput = false;
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;
@@ -109,6 +120,9 @@ public:
     bool pointerLockTried = false;
 
 private:
+    void passOn(QEvent& event);
+    void passOnKey(const QKeyEvent& event);
+    void passOnMouse(const QMouseEvent& event);
     void emitFinished();
     QWindow* pointerWindow() const;
     bool isEmpty();
