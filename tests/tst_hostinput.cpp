@@ -90,8 +90,7 @@ const QString marker = QStringLiteral("KeyPress 0x%1").arg(int(Qt::Key_F12), 0, 
 
 // Everything logged before the marker key.
 QStringList beforeMarker(const QStringList& log) {
-    const int at = int(log.indexOf(marker));
-    return at < 0 ? log : log.mid(0, at);
+    return log.mid(0, int(log.indexOf(marker)));
 }
 
 // Logs the input that passes it, and consumes what it is told to.

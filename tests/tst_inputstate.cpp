@@ -187,29 +187,33 @@ private Q_SLOTS:
         run(script, sticky);
     }
 
-    // Presses and releases of real keys, each with or without its scan code,
-    // in any order, then every key up once: nothing is held.
+    // Real keys pressed and released in any order, each event with or without
+    // its scan code, then every key up: nothing is held.
     void storm() {
         const QStringList keys{QStringLiteral("A/38"), QStringLiteral("1/10"),
                                QStringLiteral("Tab/23"), QStringLiteral("Shift/50"),
                                QStringLiteral("Shift/62")};
-        const auto event = [](QChar kind, const QString& key, bool scanned) {
-            return kind +
-                   (scanned ? key : key.section(QLatin1Char('/'), 0, 0) + QLatin1String("/0"));
-        };
-        for (quint32 seed = 1; seed <= 300; ++seed) {
+        for (quint32 seed = 1; seed <= 1000; ++seed) {
             QRandomGenerator random(seed);
             QStringList steps;
+            QList<bool> down(keys.size(), false);
+            const auto toggle = [&](int key) {
+                const QString event =
+                    (down[key] ? QLatin1Char('r') : QLatin1Char('p')) + keys.at(key);
+                steps << (random.bounded(2) == 0
+                              ? event
+                              : event.section(QLatin1Char('/'), 0, 0) + QLatin1String("/0"));
+                down[key] = !down[key];
+            };
             for (int i = 0; i < 60; ++i) {
-                const int kind = random.bounded(9);
-                if (kind == 0)
+                if (random.bounded(8) == 0)
                     steps << QStringLiteral("F");
                 else
-                    steps << event(kind < 5 ? QLatin1Char('p') : QLatin1Char('r'),
-                                   keys.at(random.bounded(keys.size())), random.bounded(2) == 0);
+                    toggle(random.bounded(int(keys.size())));
             }
-            for (const QString& key : keys)
-                steps << event(QLatin1Char('r'), key, random.bounded(2) == 0);
+            for (int key = 0; key < keys.size(); ++key)
+                if (down[key])
+                    toggle(key);
             steps << QStringLiteral("F -A -1 -Tab -Shift");
             const bool sticky = random.bounded(2) == 0;
             run(steps.join(QLatin1Char(' ')), sticky);

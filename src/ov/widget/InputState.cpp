@@ -78,6 +78,9 @@ void InputState::letGo(KeyHold& hold) {
     hold.down = false;
     hold.releaseWaits = false;
     --heldCodes[hold.code];
+    SameKey& same = sameKeys[hold.qtKey];
+    if (--same.down == 0)
+        same.guessed = false;
 }
 
 void InputState::letGoWaiting(bool all) {
@@ -127,24 +130,28 @@ InputState::KeyHolds::iterator InputState::heldFor(const QKeyEvent& event, bool 
 }
 
 InputState::KeyHolds::iterator InputState::releasedBy(const QKeyEvent& event) {
-    const bool scanned = event.nativeScanCode() != 0;
     const auto held = heldFor(event, false);
-    if (held != keyHolds.end()) {
-        if (!scanned && held->first >> 32 != 0)
-            held->second.pairedByCode = true;
+    if (held != keyHolds.end() || event.nativeScanCode() == 0)
         return held;
-    }
-    const auto own = keyHolds.find(physicalKey(event));
-    if (!scanned || own == keyHolds.end() || !own->second.pairedByCode)
+    const auto same = sameKeys.find(event.key());
+    if (same == sameKeys.end() || !same->second.guessed)
         return keyHolds.end();
-    // A release without a scan code took this key for another one of its
-    // code, which is then the one still down.
-    own->second.pairedByCode = false;
+    // An event without a scan code took this key's hold for another one of
+    // its code, which is then the one still down.
     for (auto it = keyHolds.begin(); it != keyHolds.end(); ++it)
-        if (it != own && it->first >> 32 != 0 && it->second.qtKey == own->second.qtKey &&
-            it->second.down && !it->second.releaseWaits)
+        if (it->second.qtKey == event.key() && it->second.down && !it->second.releaseWaits)
             return it;
     return keyHolds.end();
+}
+
+// A pairing is a guess where one side lacks a scan code and another key of
+// that code may be down.
+void InputState::noteGuess(const QKeyEvent& event, KeyHolds::const_iterator paired) {
+    SameKey& same = sameKeys[event.key()];
+    const bool scanned = event.nativeScanCode() != 0;
+    if ((!scanned && same.down > 0) ||
+        (scanned && paired != keyHolds.end() && paired->first >> 32 == 0))
+        same.guessed = true;
 }
 
 void InputState::keyPress(const QKeyEvent& event) {
@@ -152,6 +159,7 @@ void InputState::keyPress(const QKeyEvent& event) {
         return;
     // Down already: its release went elsewhere, and this press replaces it.
     const auto held = heldFor(event, true);
+    noteGuess(event, held);
     if (held != keyHolds.end())
         letGo(held->second);
     const int code = engineKeyCode(event.key());
@@ -159,14 +167,15 @@ void InputState::keyPress(const QKeyEvent& event) {
     press(hold);
     hold.code = code;
     hold.qtKey = event.key();
-    hold.pairedByCode = false;
     ++heldCodes[code];
+    ++sameKeys[hold.qtKey].down;
 }
 
 void InputState::keyRelease(const QKeyEvent& event) {
     if (event.isAutoRepeat())
         return;
     const auto it = releasedBy(event);
+    noteGuess(event, it);
     if (it == keyHolds.end())
         return;
     KeyHold& hold = it->second;
@@ -223,6 +232,8 @@ void InputState::focusLost() {
         entry.second.down = entry.second.releaseWaits = false;
     for (auto& entry : heldCodes)
         entry.second = 0;
+    for (auto& entry : sameKeys)
+        entry.second = SameKey();
     waitingKeys.clear();
     for (Hold& button : buttons)
         button.down = button.releaseWaits = false;

@@ -76,11 +76,15 @@ private:
     struct KeyHold : Hold {
         int code = 0;  // the engine code its press recorded
         int qtKey = 0; // and the toolkit's
-        // Let go by a release without a scan code that its key code paired
-        // with this key, which may have been meant for another of that code.
-        bool pairedByCode = false;
     };
     using KeyHolds = boost::unordered_map<std::uint64_t, KeyHold>; // by physical key
+    // The keys down with one key code, and whether an event without a scan
+    // code has come for that code since none was down: which of them it
+    // meant was then a guess.
+    struct SameKey {
+        int down = 0;
+        bool guessed = false;
+    };
     static constexpr unsigned buttonCount = 3;
 
     void updatePosition(const QMouseEvent& event, int surfaceHeight);
@@ -93,14 +97,16 @@ private:
     KeyHolds::iterator heldFor(const QKeyEvent& event, bool waiting);
     // The hold that a release lets go of, if any.
     KeyHolds::iterator releasedBy(const QKeyEvent& event);
+    void noteGuess(const QKeyEvent& event, KeyHolds::const_iterator paired);
     // Lets go of every waiting release, or of those before the current frame.
     void letGoWaiting(bool all);
 
     int mouseX = 0;
     int mouseY = 0;
     KeyHolds keyHolds;
-    boost::unordered_map<int, int> heldCodes; // physical keys down per engine code
-    std::vector<std::uint64_t> waitingKeys;   // physical keys whose release waits
+    boost::unordered_map<int, int> heldCodes;    // physical keys down per engine code
+    boost::unordered_map<int, SameKey> sameKeys; // by key code
+    std::vector<std::uint64_t> waitingKeys;      // physical keys whose release waits
     Hold buttons[buttonCount];
     bool buttonsWait = false;
     bool releaseOnFocusLoss = false;

@@ -262,6 +262,7 @@ void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
                          event.source());
 #endif
         copy.setTimestamp(event.timestamp());
+        copy.setAccepted(true); // as the toolkit delivers it; Qt 5 makes it ignored
         const bool taken = QCoreApplication::sendEvent(to, &copy) && copy.isAccepted();
         if (taken || orphaned || !to || to->isWindow() ||
             to->testAttribute(Qt::WA_NoMousePropagation))
@@ -276,6 +277,7 @@ void OVWidgetPrivate::passOn(QEvent& event) {
         return;
     // A filter or a handler of the owner may delete it.
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    event.setAccepted(true);
     QCoreApplication::sendEvent(&owner, &event);
 }
 
