@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -196,14 +197,14 @@ private Q_SLOTS:
         for (quint32 seed = 1; seed <= 1000; ++seed) {
             QRandomGenerator random(seed);
             QStringList steps;
-            QList<bool> down(keys.size(), false);
+            std::vector<bool> down(std::size_t(keys.size()), false);
             const auto toggle = [&](int key) {
                 const QString event =
-                    (down[key] ? QLatin1Char('r') : QLatin1Char('p')) + keys.at(key);
+                    (down[std::size_t(key)] ? QLatin1Char('r') : QLatin1Char('p')) + keys.at(key);
                 steps << (random.bounded(2) == 0
                               ? event
                               : event.section(QLatin1Char('/'), 0, 0) + QLatin1String("/0"));
-                down[key] = !down[key];
+                down[std::size_t(key)] = !down[std::size_t(key)];
             };
             for (int i = 0; i < 60; ++i) {
                 if (random.bounded(8) == 0)
@@ -212,7 +213,7 @@ private Q_SLOTS:
                     toggle(random.bounded(int(keys.size())));
             }
             for (int key = 0; key < keys.size(); ++key)
-                if (down[key])
+                if (down[std::size_t(key)])
                     toggle(key);
             steps << QStringLiteral("F -A -1 -Tab -Shift");
             const bool sticky = random.bounded(2) == 0;

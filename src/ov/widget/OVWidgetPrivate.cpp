@@ -262,10 +262,14 @@ void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
                          event.source());
 #endif
         copy.setTimestamp(event.timestamp());
-        copy.setAccepted(true); // as the toolkit delivers it; Qt 5 makes it ignored
+        copy.setAccepted(true); // as the toolkit delivers it
+        inputRecorded = false;
         const bool taken = QCoreApplication::sendEvent(to, &copy) && copy.isAccepted();
         if (taken || orphaned || !to || to->isWindow() ||
             to->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+        // Consumed by a filter of the owner, which Qt 5 leaves ignored.
+        if (to == &owner && owner.isEnabled() && !inputRecorded)
             return;
         local += QPointF(to->pos());
         to = to->parentWidget();
@@ -297,6 +301,7 @@ bool OVWidgetPrivate::isInput(const QEvent& event) {
 }
 
 void OVWidgetPrivate::recordInput(QEvent& event) {
+    inputRecorded = true;
     const int height = surface->pixelSize().height();
     switch (event.type()) {
     case QEvent::KeyPress:

@@ -108,6 +108,7 @@ public:
     bool exactPacing = false;
     bool frameRequested = false; // a frame of requestFrame is on its way
     bool frameOnInput = false;
+    bool inputRecorded = false;   // by the owner's event(), since the last event passed on
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;
