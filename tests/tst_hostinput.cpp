@@ -318,6 +318,8 @@ private Q_SLOTS:
         QFETCH(QStringList, seen);
         QFETCH(bool, accepting);
         show(false);
+        if (QTest::currentTestFailed())
+            return;
         view->accepting = accepting;
         QVERIFY(xdotool(args(input)));
         QVERIFY(markerSeen());
@@ -331,6 +333,8 @@ private Q_SLOTS:
     // The input state records what the handlers get: the position too.
     void positionInTheState() {
         show(false);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(xdotool(args(QStringLiteral("mousemove_relative 40 25"))));
         QVERIFY(ovtest::await([this] { return !filter.log.isEmpty(); }, 20000));
         QCOMPARE(QPoint(view->getMouseX(), view->getMouseY()),
@@ -351,6 +355,8 @@ private Q_SLOTS:
         QFETCH(QString, press);
         QFETCH(int, type);
         show(false);
+        if (QTest::currentTestFailed())
+            return;
         QSignalSpy wheel(view, &ov::OVWidget::wheelRotates);
         filter.consume = [type](const QEvent* event) {
             return event->type() == type &&
@@ -381,6 +387,8 @@ private Q_SLOTS:
     void shortcuts() {
         QFETCH(QString, kind);
         show(false);
+        if (QTest::currentTestFailed())
+            return;
         int fired = 0;
         const QKeySequence keys(Qt::CTRL | Qt::Key_K);
         if (kind == QLatin1String("action")) {
@@ -432,6 +440,8 @@ private Q_SLOTS:
         QFETCH(QString, sees);
         QFETCH(bool, on);
         show(true);
+        if (QTest::currentTestFailed())
+            return;
         view->setFrameOnInput(on);
         QSignalSpy wheel(view, &ov::OVWidget::wheelRotates);
         const QPoint dragged(spot.x() + 15, view->height() - 1 - (spot.y() + 10));

@@ -4,11 +4,11 @@
 #include "RepaintInterval.h"
 
 #include <QCursor>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
-#include <QGridLayout>
 
 namespace ov {
 

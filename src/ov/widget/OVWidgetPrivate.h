@@ -106,8 +106,8 @@ public:
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;
-    bool frameRequested = false; // a frame of requestFrame is on its way
-    bool frameOnInput = false;
+    bool frameRequested = false;  // a frame of requestFrame is on its way
+    bool frameOnInput = false;    // every recorded input event asks for a frame
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
