@@ -6,7 +6,7 @@ lib=$1
 expected_soname=$2
 symbols=$(nm -D --defined-only --demangle "$lib" | cut -d' ' -f3-)
 unexpected=$(printf '%s\n' "$symbols" |
-    grep -vE '^((typeinfo|typeinfo name|vtable) for )?ov::(OVWidget|Exception)(::|$)' || true)
+    grep -vE '^((typeinfo|typeinfo name|vtable) for |non-virtual thunk to )?ov::(OVWidget|Exception)(::|$)' || true)
 if [ -n "$unexpected" ]; then
     echo "unexpected exported symbols:"
     printf '%s\n' "$unexpected"

@@ -8,10 +8,12 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -121,7 +123,25 @@ private Q_SLOTS:
             << "p1/10 p!/10 -1 +! r!/10 -! -1";
         QTest::addRow("a release with no press changes nothing") << "p1/11 r1/10 +1 r1/11 -1";
         QTest::addRow("no scan code: the key code pairs them") << "pA/0 +A rA/0 -A";
-        QTest::addRow("scan codes and key codes are kept apart") << "p1/49 r1/0 +1 r1/49 -1";
+        // Synthetic events come without a scan code: the key code pairs them
+        // with the real ones.
+        QTest::addRow("a release without a scan code ends the press with one")
+            << "p1/49 r1/0 -1 r1/49 -1";
+        QTest::addRow("a release with a scan code ends the press without one")
+            << "pA/0 rA/38 -A rA/0 -A";
+        QTest::addRow("a shifted code pairs with the press that gave it")
+            << "pShift/50 p!/10 rShift/50 r!/0 -! -1";
+        QTest::addRow("another key code pairs nothing") << "p1/10 rA/0 +1 pA/0 r1/10 -1 +A rA/0 -A";
+        QTest::addRow("a synthetic press of a key held for real replaces it")
+            << "pA/38 pA/0 +A rA/38 -A";
+        QTest::addRow("a real press of a key held synthetically replaces it")
+            << "pA/0 pA/38 +A rA/0 -A rA/38 -A";
+        QTest::addRow("both Shifts up, one release synthetic, in either order")
+            << "pShift/50 pShift/62 rShift/0 +Shift rShift/62 -Shift "
+               "pShift/50 pShift/62 rShift/0 +Shift rShift/50 -Shift "
+               "pShift/50 pShift/62 rShift/62 rShift/0 -Shift";
+        QTest::addRow("both Shifts, both releases synthetic")
+            << "pShift/50 pShift/62 rShift/0 +Shift rShift/0 -Shift";
         QTest::addRow("focus loss lets go of everything")
             << "p1/10 pShift/50 bp lost -1 -Shift -L r1/10 p1/10 +1 r1/10 -1";
     }
@@ -166,6 +186,41 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(bool, sticky);
         run(script, sticky);
+    }
+
+    // Real keys pressed and released in any order, each event with or without
+    // its scan code, then every key up: nothing is held.
+    void storm() {
+        const QStringList keys{QStringLiteral("A/38"), QStringLiteral("1/10"),
+                               QStringLiteral("Tab/23"), QStringLiteral("Shift/50"),
+                               QStringLiteral("Shift/62")};
+        for (quint32 seed = 1; seed <= 1000; ++seed) {
+            QRandomGenerator random(seed);
+            QStringList steps;
+            std::vector<bool> down(std::size_t(keys.size()), false);
+            const auto toggle = [&](int key) {
+                const QString event =
+                    (down[std::size_t(key)] ? QLatin1Char('r') : QLatin1Char('p')) + keys.at(key);
+                steps << (random.bounded(2) == 0
+                              ? event
+                              : event.section(QLatin1Char('/'), 0, 0) + QLatin1String("/0"));
+                down[std::size_t(key)] = !down[std::size_t(key)];
+            };
+            for (int i = 0; i < 60; ++i) {
+                if (random.bounded(8) == 0)
+                    steps << QStringLiteral("F");
+                else
+                    toggle(random.bounded(int(keys.size())));
+            }
+            for (int key = 0; key < keys.size(); ++key)
+                if (down[std::size_t(key)])
+                    toggle(key);
+            steps << QStringLiteral("F -A -1 -Tab -Shift");
+            const bool sticky = random.bounded(2) == 0;
+            run(steps.join(QLatin1Char(' ')), sticky);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QStringLiteral("seed %1, sticky %2").arg(seed).arg(sticky)));
+        }
     }
 };
 

@@ -180,6 +180,23 @@ std::unique_ptr<ov::Exception> onWorker(const std::function<void()>& call) {
     return caught;
 }
 
+// An event filter of the host's that acts on a key press and consumes it.
+class KeyFilter : public QObject {
+public:
+    explicit KeyFilter(std::function<void()> action) : action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        action();
+        return true;
+    }
+
+private:
+    std::function<void()> action;
+};
+
 } // namespace
 
 class TeardownTest : public QObject {
@@ -321,6 +338,7 @@ private Q_SLOTS:
             QTest::addRow("%s from finishedRendering", target)
                 << "finishedRendering" << window << "A.deleted B.deleted";
             QTest::addRow("%s from wheelRotates", target) << "wheelRotates" << window << all;
+            QTest::addRow("%s from a key filter", target) << "key filter" << window << all;
             QTest::addRow("%s from render", target) << "render" << window << all;
             // B asked for the stop; A's stop is on the stack when all are
             // stopped once more.
@@ -370,6 +388,8 @@ private Q_SLOTS:
                 deleteTarget();
         });
         connect(host.widget, &ov::OVWidget::wheelRotates, this, [&] { deleteTarget(); });
+        KeyFilter filter([&] { deleteTarget(); });
+        host.widget->installEventFilter(&filter);
         QPointer<QObject> surface = ovtest::eventTarget(*host.widget);
         if (where == QLatin1String("first create")) {
             // Created once the window is first shown.
@@ -394,6 +414,10 @@ private Q_SLOTS:
             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(surface, &wheel);
+        } else if (where == QLatin1String("key filter")) {
+            surface = ovtest::eventTarget(*host.widget);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+            QCoreApplication::sendEvent(surface, &press);
         }
         QTRY_VERIFY(target.isNull());
         QTRY_VERIFY(host.widget.isNull());
@@ -409,7 +433,7 @@ private Q_SLOTS:
              {"renderPeriodically", "stopRenderPeriodically", "addRenderListener",
               "deleteRenderListener", "deleteRenderListeners", "stopRendering", "setMousePointer",
               "setShowCursor", "setReleaseInputOnFocusLoss", "setStickyInput", "setFormat",
-              "setExactPacing", "setCreateOnNextFrame"})
+              "setExactPacing", "setCreateOnNextFrame", "setFrameOnInput"})
             QTest::addRow("%s", name) << name;
     }
 
@@ -454,6 +478,8 @@ private Q_SLOTS:
                 widget.setExactPacing(true);
             else if (operation == QLatin1String("setCreateOnNextFrame"))
                 widget.setCreateOnNextFrame(true);
+            else if (operation == QLatin1String("setFrameOnInput"))
+                widget.setFrameOnInput(true);
             else
                 widget.setReleaseInputOnFocusLoss(true);
         });
@@ -466,6 +492,7 @@ private Q_SLOTS:
         QCOMPARE(d.renderInterval, 250);
         QVERIFY(!d.exactPacing);
         QVERIFY(!d.createOnNextFrame);
+        QVERIFY(!d.frameOnInput);
         QVERIFY(d.cycle.isRendering());
         QCOMPARE(d.cycle.listenerCount(), std::size_t(1));
         QCOMPARE(widget.cursor().shape(), Qt::ArrowCursor);

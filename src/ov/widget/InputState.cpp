@@ -78,6 +78,9 @@ void InputState::letGo(KeyHold& hold) {
     hold.down = false;
     hold.releaseWaits = false;
     --heldCodes[hold.code];
+    SameKey& same = sameKeys[hold.qtKey];
+    if (--same.down == 0)
+        same.guessed = false;
 }
 
 void InputState::letGoWaiting(bool all) {
@@ -106,31 +109,80 @@ void InputState::letGoWaiting(bool all) {
     }
 }
 
+InputState::KeyHolds::iterator InputState::heldFor(const QKeyEvent& event, bool waiting) {
+    const auto usable = [waiting](const KeyHold& hold) {
+        return hold.down && (waiting || !hold.releaseWaits);
+    };
+    const auto exact = keyHolds.find(physicalKey(event));
+    if (exact != keyHolds.end() && usable(exact->second))
+        return exact;
+    if (event.nativeScanCode() != 0) {
+        // A press that came without a scan code is held by its key code.
+        const auto byCode = keyHolds.find(static_cast<std::uint32_t>(event.key()));
+        return byCode != keyHolds.end() && usable(byCode->second) ? byCode : keyHolds.end();
+    }
+    // Rare, and a handful of entries: a synthetic event for a key pressed for
+    // real.
+    for (auto it = keyHolds.begin(); it != keyHolds.end(); ++it)
+        if (it->first >> 32 != 0 && it->second.qtKey == event.key() && usable(it->second))
+            return it;
+    return keyHolds.end();
+}
+
+InputState::KeyHolds::iterator InputState::releasedBy(const QKeyEvent& event) {
+    const auto held = heldFor(event, false);
+    if (held != keyHolds.end() || event.nativeScanCode() == 0)
+        return held;
+    const auto same = sameKeys.find(event.key());
+    if (same == sameKeys.end() || !same->second.guessed)
+        return keyHolds.end();
+    // An event without a scan code took this key's hold for another one of
+    // its code, which is then the one still down.
+    for (auto it = keyHolds.begin(); it != keyHolds.end(); ++it)
+        if (it->second.qtKey == event.key() && it->second.down && !it->second.releaseWaits)
+            return it;
+    return keyHolds.end();
+}
+
+// A pairing is a guess where one side lacks a scan code and another key of
+// that code may be down.
+void InputState::noteGuess(const QKeyEvent& event, KeyHolds::const_iterator paired) {
+    SameKey& same = sameKeys[event.key()];
+    const bool scanned = event.nativeScanCode() != 0;
+    if ((!scanned && same.down > 0) ||
+        (scanned && paired != keyHolds.end() && paired->first >> 32 == 0))
+        same.guessed = true;
+}
+
 void InputState::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat())
         return;
+    // Down already: its release went elsewhere, and this press replaces it.
+    const auto held = heldFor(event, true);
+    noteGuess(event, held);
+    if (held != keyHolds.end())
+        letGo(held->second);
     const int code = engineKeyCode(event.key());
     KeyHold& hold = keyHolds[physicalKey(event)];
-    // Down already: its release went elsewhere, and this press replaces it.
-    if (hold.down)
-        --heldCodes[hold.code];
     press(hold);
     hold.code = code;
+    hold.qtKey = event.key();
     ++heldCodes[code];
+    ++sameKeys[hold.qtKey].down;
 }
 
 void InputState::keyRelease(const QKeyEvent& event) {
     if (event.isAutoRepeat())
         return;
-    const std::uint64_t key = physicalKey(event);
-    const auto it = keyHolds.find(key);
-    if (it == keyHolds.end() || !it->second.down || it->second.releaseWaits)
+    const auto it = releasedBy(event);
+    noteGuess(event, it);
+    if (it == keyHolds.end())
         return;
     KeyHold& hold = it->second;
     if (releaseWaits(hold)) {
         hold.releaseWaits = true;
         hold.releasedAt = frames;
-        waitingKeys.push_back(key);
+        waitingKeys.push_back(it->first);
     } else {
         letGo(hold);
     }
@@ -180,6 +232,8 @@ void InputState::focusLost() {
         entry.second.down = entry.second.releaseWaits = false;
     for (auto& entry : heldCodes)
         entry.second = 0;
+    for (auto& entry : sameKeys)
+        entry.second = SameKey();
     waitingKeys.clear();
     for (Hold& button : buttons)
         button.down = button.releaseWaits = false;

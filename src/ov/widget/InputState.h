@@ -14,15 +14,16 @@ class QWheelEvent;
 
 namespace ov {
 
-// Polled keyboard and mouse state of one widget. A surface forwards its
-// toolkit events here, with its own height for the bottom-left origin; the
-// events are only read, never accepted, ignored or passed on.
+// Polled keyboard and mouse state of one widget. The widget records the
+// toolkit's events that reach it here, with the surface's height for the
+// bottom-left origin; the events are only read, never accepted or ignored.
 //
 // A key is tracked by the physical key that was pressed (its native scan
 // code, or its key code where the platform gives none): the key code of a
 // release depends on the modifiers at that moment, so only the physical key
-// tells which press it ends. Entries stay once made, so that steady input
-// allocates nothing.
+// tells which press it ends. Where one of a press and a release lacks a scan
+// code, as a synthetic event does, the key code pairs them. Entries stay once
+// made, so that steady input allocates nothing.
 class InputState {
 public:
     InputState();
@@ -73,7 +74,16 @@ private:
         std::uint64_t releasedAt = 0;
     };
     struct KeyHold : Hold {
-        int code = 0; // the engine code its press recorded
+        int code = 0;  // the engine code its press recorded
+        int qtKey = 0; // and the toolkit's
+    };
+    using KeyHolds = boost::unordered_map<std::uint64_t, KeyHold>; // by physical key
+    // The keys down with one key code, and whether an event without a scan
+    // code has come for that code since none was down: which of them it
+    // meant was then a guess.
+    struct SameKey {
+        int down = 0;
+        bool guessed = false;
     };
     static constexpr unsigned buttonCount = 3;
 
@@ -82,14 +92,21 @@ private:
     bool releaseWaits(const Hold& hold) const;
     void press(Hold& hold);
     void letGo(KeyHold& hold);
+    // The hold that the event's key is down in, if any; with `waiting`, also
+    // one whose release waits.
+    KeyHolds::iterator heldFor(const QKeyEvent& event, bool waiting);
+    // The hold that a release lets go of, if any.
+    KeyHolds::iterator releasedBy(const QKeyEvent& event);
+    void noteGuess(const QKeyEvent& event, KeyHolds::const_iterator paired);
     // Lets go of every waiting release, or of those before the current frame.
     void letGoWaiting(bool all);
 
     int mouseX = 0;
     int mouseY = 0;
-    boost::unordered_map<std::uint64_t, KeyHold> keyHolds; // by physical key
-    boost::unordered_map<int, int> heldCodes;              // physical keys down per engine code
-    std::vector<std::uint64_t> waitingKeys;                // physical keys whose release waits
+    KeyHolds keyHolds;
+    boost::unordered_map<int, int> heldCodes;    // physical keys down per engine code
+    boost::unordered_map<int, SameKey> sameKeys; // by key code
+    std::vector<std::uint64_t> waitingKeys;      // physical keys whose release waits
     Hold buttons[buttonCount];
     bool buttonsWait = false;
     bool releaseOnFocusLoss = false;

@@ -5,6 +5,10 @@
 
 #include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QWheelEvent>
 
 namespace ov {
 
@@ -14,6 +18,8 @@ OVWidget::OVWidget(SurfaceKind kind)
     : QWidget(nullptr),
       d(std::make_unique<OVWidgetPrivate>(*this, kind == SurfaceKind::NativeWindow)) {
     setMinimumSize(130, 100);
+    // Else the toolkit drops the moves without a button before they arrive.
+    setMouseTracking(true);
     auto* layout = new QGridLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->surface->widget(), 1, 1, 1, 1);
@@ -182,6 +188,49 @@ void OVWidget::setStickyInput(bool sticky) {
 void OVWidget::setCreateOnNextFrame(bool create) {
     d->requireOwnThread("setCreateOnNextFrame");
     d->setCreateOnNextFrame(create);
+}
+
+void OVWidget::setFrameOnInput(bool frameOnInput) {
+    d->requireOwnThread("setFrameOnInput");
+    d->frameOnInput = frameOnInput;
+}
+
+bool OVWidget::event(QEvent* event) {
+    // A disabled widget takes no input, as QWidget::event() has it.
+    if (!OVWidgetPrivate::isInput(*event) || !isEnabled())
+        return QWidget::event(event);
+    // The state outlives this widget if a slot or a handler deletes it.
+    OVWidgetPrivate& state = *d;
+    QScopedValueRollback<int> call(state.surfaceCalls, state.surfaceCalls + 1);
+    state.recordInput(*event);
+    if (state.orphaned)
+        return true;
+    // Not through QWidget::event(), which would move the focus on Tab after
+    // the surface has.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::KeyRelease:
+        keyReleaseEvent(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::MouseButtonPress:
+        mousePressEvent(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonDblClick:
+        mouseDoubleClickEvent(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseMove:
+        mouseMoveEvent(static_cast<QMouseEvent*>(event));
+        break;
+    default:
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        break;
+    }
+    return true;
 }
 
 } // namespace ov

@@ -38,6 +38,14 @@ class OVWidgetPrivate;
 ///
 /// The first showing of the surface throws ov::Exception (code 3) from the
 /// toolkit call that triggered it when the context is below OpenGL 4.
+///
+/// The input that the surface receives (key presses and releases, mouse
+/// presses, releases, double clicks and moves, the wheel) is delivered to
+/// this widget as to any widget, with positions in its coordinates: event
+/// filters installed on it and overridden event handlers see it, a filter
+/// that consumes an event keeps it from the input state, and what the
+/// handlers leave ignored goes on to the parents. The widget tracks the
+/// mouse, so that moves without a button held arrive too.
 class OV_EXPORT OVWidget : public QWidget, public OVRenderArea {
     Q_OBJECT
 
@@ -179,6 +187,10 @@ public:
     /// listeners that had create before are not reshaped again), and adding
     /// it asks for that frame as requestFrame() does.
     void setCreateOnNextFrame(bool create);
+    /// Whether an input event that the widget records asks for a frame, as
+    /// requestFrame() does: with the repaint timer stopped, the view then
+    /// follows keys, clicks, pointer moves and the wheel. Off by default.
+    void setFrameOnInput(bool frameOnInput);
 
 Q_SIGNALS:
     /// Rendering ended through stopRendering(), or through the destructor of
@@ -186,6 +198,14 @@ Q_SIGNALS:
     void finishedRendering();
     /// The wheel turned over the surface, by this many degrees (15 a notch).
     void wheelRotates(float degrees);
+
+protected:
+    /// Records the key, mouse and wheel events that reach the widget (the
+    /// state that hasKey(), hasMouseKey() and getMouseX() read, and
+    /// wheelRotates), then hands them to the event handlers; other events go
+    /// to QWidget::event(). A subclass that overrides event() must pass the
+    /// input on to this one for it to be recorded.
+    bool event(QEvent* event) override;
 
 private:
     friend class OVWidgetPrivate;

@@ -10,10 +10,14 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QThread>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -39,6 +43,14 @@ bool ancestorGoing(QObject& object) {
         if (!parent->children().contains(child))
             return true;
     return false;
+}
+
+QPointF positionOf(const QMouseEvent& event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event.position();
+#else
+    return event.localPos();
+#endif
 }
 
 } // namespace
@@ -220,35 +232,152 @@ bool OVWidgetPrivate::holdFrame() {
 }
 
 void OVWidgetPrivate::inputKeyPress(const QKeyEvent& event) {
-    input.keyPress(event);
+    passOnKey(event);
 }
 
 void OVWidgetPrivate::inputKeyRelease(const QKeyEvent& event) {
-    input.keyRelease(event);
+    passOnKey(event);
 }
 
-void OVWidgetPrivate::inputMousePress(const QMouseEvent& event, int surfaceHeight) {
+void OVWidgetPrivate::passOnKey(const QKeyEvent& event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
+                   event.isAutoRepeat(), quint16(event.count()), event.device());
+#else
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
+                   event.isAutoRepeat(), ushort(event.count()));
+#endif
+    copy.setTimestamp(event.timestamp());
+    passOn(copy);
+}
+
+void OVWidgetPrivate::inputMousePress(const QMouseEvent& event) {
     if (orphaned)
         return;
     // A click makes the surface the keyboard's target, as the focus policy
-    // of a GL child does not.
+    // of a GL child does not; whatever the owner's filters make of it, as
+    // the toolkit's focus on a click comes before them.
     surface->takeKeyboardFocus();
-    input.mousePress(event, surfaceHeight);
+    passOnMouse(event);
 }
 
-void OVWidgetPrivate::inputMouseRelease(const QMouseEvent& event, int surfaceHeight) {
-    input.mouseRelease(event, surfaceHeight);
+void OVWidgetPrivate::inputMouseDoubleClick(const QMouseEvent& event) {
+    inputMousePress(event);
 }
 
-void OVWidgetPrivate::inputMouseMove(const QMouseEvent& event, int surfaceHeight) {
-    input.mouseMove(event, surfaceHeight);
+void OVWidgetPrivate::inputMouseRelease(const QMouseEvent& event) {
+    passOnMouse(event);
+}
+
+void OVWidgetPrivate::inputMouseMove(const QMouseEvent& event) {
+    passOnMouse(event);
+}
+
+void OVWidgetPrivate::passOnMouse(const QMouseEvent& event) {
+    if (orphaned)
+        return;
+    // The surface fills the owner, and the native window its container.
+    const QPointF local = positionOf(event) + QPointF(surface->widget()->pos());
+    const QPointF scene = local + QPointF(owner.mapTo(owner.window(), QPoint()));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QMouseEvent copy(event.type(), local, scene, event.globalPosition(), event.button(),
+                     event.buttons(), event.modifiers(), event.source(), event.pointingDevice());
+#else
+    QMouseEvent copy(event.type(), local, scene, event.screenPos(), event.button(), event.buttons(),
+                     event.modifiers(), event.source());
+#endif
+    copy.setTimestamp(event.timestamp());
+    passOn(copy);
 }
 
 void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
     if (orphaned)
         return;
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
-    Q_EMIT owner.wheelRotates(InputState::wheelDegrees(event));
+    // The toolkit passes no wheel event that it did not make itself on to
+    // the parents: the copy goes up the way its own would.
+    QPointF local = event.position() + QPointF(surface->widget()->pos());
+    for (QPointer<QWidget> to = &owner; to;) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        QWheelEvent copy(local, event.globalPosition(), event.pixelDelta(), event.angleDelta(),
+                         event.buttons(), event.modifiers(), event.phase(), event.inverted(),
+                         event.source(), event.pointingDevice());
+#else
+        QWheelEvent copy(local, event.globalPosition(), event.pixelDelta(), event.angleDelta(),
+                         event.buttons(), event.modifiers(), event.phase(), event.inverted(),
+                         event.source());
+#endif
+        copy.setTimestamp(event.timestamp());
+        copy.setAccepted(true); // as the toolkit delivers it
+        inputRecorded = false;
+        const bool taken = QCoreApplication::sendEvent(to, &copy) && copy.isAccepted();
+        if (taken || orphaned || !to || to->isWindow() ||
+            to->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+        // Consumed by a filter of the owner, which Qt 5 leaves ignored.
+        if (to == &owner && owner.isEnabled() && !inputRecorded)
+            return;
+        local += QPointF(to->pos());
+        to = to->parentWidget();
+    }
+}
+
+void OVWidgetPrivate::passOn(QEvent& event) {
+    if (orphaned)
+        return;
+    // A filter or a handler of the owner may delete it.
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    event.setAccepted(true);
+    QCoreApplication::sendEvent(&owner, &event);
+}
+
+bool OVWidgetPrivate::isInput(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OVWidgetPrivate::recordInput(QEvent& event) {
+    inputRecorded = true;
+    const int height = surface->pixelSize().height();
+    switch (event.type()) {
+    case QEvent::KeyPress:
+        input.keyPress(static_cast<QKeyEvent&>(event));
+        break;
+    case QEvent::KeyRelease:
+        input.keyRelease(static_cast<QKeyEvent&>(event));
+        break;
+    // The double click is the second press.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        input.mousePress(static_cast<QMouseEvent&>(event), height);
+        break;
+    case QEvent::MouseButtonRelease:
+        input.mouseRelease(static_cast<QMouseEvent&>(event), height);
+        break;
+    case QEvent::MouseMove:
+        input.mouseMove(static_cast<QMouseEvent&>(event), height);
+        break;
+    case QEvent::Wheel:
+        Q_EMIT owner.wheelRotates(InputState::wheelDegrees(static_cast<QWheelEvent&>(event)));
+        break;
+    default:
+        return;
+    }
+    // A slot of the wheel's signal may have deleted the owner.
+    if (frameOnInput && !orphaned)
+        requestFrame();
 }
 
 void OVWidgetPrivate::inputFocusLost() {

@@ -8,6 +8,7 @@
 #include "RenderSurface.h"
 #include "SurfaceHost.h"
 
+#include <QEvent>
 #include <QSize>
 
 #include <atomic>
@@ -43,13 +44,22 @@ public:
     bool holdFrame() override;
     bool inCallbacks() const override { return cycle.isInCallbacks(); }
 
+    // The surface's input goes on to the owner in the owner's coordinates, as
+    // any widget's does: through its event filters, and to its parents when
+    // left ignored. What reaches the owner's event() is recorded.
     void inputKeyPress(const QKeyEvent& event) override;
     void inputKeyRelease(const QKeyEvent& event) override;
-    void inputMousePress(const QMouseEvent& event, int surfaceHeight) override;
-    void inputMouseRelease(const QMouseEvent& event, int surfaceHeight) override;
-    void inputMouseMove(const QMouseEvent& event, int surfaceHeight) override;
+    void inputMousePress(const QMouseEvent& event) override;
+    void inputMouseDoubleClick(const QMouseEvent& event) override;
+    void inputMouseRelease(const QMouseEvent& event) override;
+    void inputMouseMove(const QMouseEvent& event) override;
     void inputWheel(const QWheelEvent& event) override;
     void inputFocusLost() override;
+
+    // The events that the owner's event() records.
+    static bool isInput(const QEvent& event);
+    // Into the input state, or the wheel's signal; then a frame, if asked.
+    void recordInput(QEvent& event);
 
     // Frames from the thread's frame driver at the timer's whole
     // milliseconds, or at the asked seconds while pacing exactly; -1: none.
@@ -108,6 +118,8 @@ public:
     bool frameRequested = false;             // by requestFrame, and no frame has started since
     std::atomic<bool> foreignRequest{false}; // from another thread, on its way
     bool createOnNextFrame = false;
+    bool frameOnInput = false;    // every recorded input event asks for a frame
+    bool inputRecorded = false;   // by the owner's event(), since the last event passed on
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;
@@ -120,6 +132,9 @@ public:
     bool pointerLockTried = false;
 
 private:
+    void passOn(QEvent& event);
+    void passOnKey(const QKeyEvent& event);
+    void passOnMouse(const QMouseEvent& event);
     void emitFinished();
     QWindow* pointerWindow() const;
     bool isEmpty();

@@ -8,8 +8,8 @@ class QWheelEvent;
 namespace ov {
 
 // What a GL surface reports to the widget that hosts it: the GL hooks, and
-// its input events, each with the surface's own height for the bottom-left
-// origin. A surface knows nothing else of its host.
+// its input events, in its own coordinates. A surface knows nothing else of
+// its host.
 class SurfaceHost {
 public:
     // Called with the new context current; throws when it is unusable.
@@ -28,9 +28,11 @@ public:
 
     virtual void inputKeyPress(const QKeyEvent& event) = 0;
     virtual void inputKeyRelease(const QKeyEvent& event) = 0;
-    virtual void inputMousePress(const QMouseEvent& event, int surfaceHeight) = 0;
-    virtual void inputMouseRelease(const QMouseEvent& event, int surfaceHeight) = 0;
-    virtual void inputMouseMove(const QMouseEvent& event, int surfaceHeight) = 0;
+    virtual void inputMousePress(const QMouseEvent& event) = 0;
+    // In place of the second press, on both kinds.
+    virtual void inputMouseDoubleClick(const QMouseEvent& event) = 0;
+    virtual void inputMouseRelease(const QMouseEvent& event) = 0;
+    virtual void inputMouseMove(const QMouseEvent& event) = 0;
     virtual void inputWheel(const QWheelEvent& event) = 0;
     // The keyboard left the surface for another widget or window.
     virtual void inputFocusLost() = 0;
