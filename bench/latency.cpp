@@ -87,11 +87,6 @@ public:
                           (expect == AtA && mouseX == pointerA) ||
                           (expect == AtB && mouseX == pointerB);
         if (seen) {
-            if (qEnvironmentVariableIsSet("OV_LATENCY_TRACE"))
-                std::fprintf(stderr, "ev %d sent 0 arrived %.3f missedAt %.3f seen %.3f\n", expect,
-                             double(arrived.load() - sent.load()) / 1e6,
-                             missed ? double(missedAt - sent.load()) / 1e6 : -1.0,
-                             double(now - sent.load()) / 1e6);
             latencies.push_back(double(now - sent.load()) / 1e6);
             if (missed)
                 ++late;
@@ -100,10 +95,8 @@ public:
             return;
         }
         const std::int64_t at = arrived.load();
-        if (at != 0 && now > at && !missed) {
+        if (at != 0 && now > at)
             missed = true;
-            missedAt = now;
-        }
     }
 
     // The frames' cycle so far, for the sender's phases.
@@ -121,15 +114,14 @@ public:
     std::vector<double> latencies; // main thread
     long late = 0;                 // events a frame that started after their arrival missed
     bool missed = false;
-    std::int64_t missedAt = 0;
     long lastEvent = 0;
 };
 
 // Sends the events of one run from a thread of its own, then calls done.
 class Sender {
 public:
-    Sender(Probe& probe, int originX, int originY, bool pointerFirst)
-        : probe(probe), originX(originX), originY(originY), pointerFirst(pointerFirst) {}
+    Sender(Probe& probe, int originX, int originY)
+        : probe(probe), originX(originX), originY(originY) {}
 
     void run(int events, const std::function<void()>& done) {
         worker = std::thread([this, events, done] {
@@ -172,7 +164,7 @@ private:
         bool atA = true;
         for (int i = 0; i < events; ++i) {
             sleepMs(2.0 + phase(random) * probe.cycleMs());
-            const bool pointer = (i % 2 == 0) == pointerFirst;
+            const bool pointer = i % 2 == 1;
             const int expect = pointer ? (atA ? AtB : AtA) : (down ? KeyUp : KeyDown);
             probe.arrived.store(0);
             ++probe.sequence;
@@ -204,7 +196,6 @@ private:
     Probe& probe;
     int originX;
     int originY;
-    bool pointerFirst;
     std::thread worker;
 };
 
@@ -328,7 +319,7 @@ int serveQt(const QString& kind, float seconds, bool exact, int x, int y) {
         window->activateWindow();
         start();
         const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-        sender = std::make_unique<Sender>(probe, origin.x(), origin.y(), false);
+        sender = std::make_unique<Sender>(probe, origin.x(), origin.y());
         sender->run(events, [&] {
             QMetaObject::invokeMethod(
                 &app,
@@ -391,7 +382,7 @@ int serveGlfw(float seconds, int x, int y) {
         int wy = 0;
         glfwGetWindowPos(window, &wx, &wy);
         std::atomic<bool> finished{false};
-        Sender sender(probe, wx, wy, false);
+        Sender sender(probe, wx, wy);
         sender.run(events, [&] { finished = true; });
         const std::int64_t origin = nowNs();
         std::int64_t due = origin;
