@@ -5,6 +5,7 @@
 // test takes the keyboard focus and moves the pointer, so it needs the display
 // to itself.
 
+#include "support/LeakCheck.h"
 #include "support/NoopListener.h"
 #include "support/Surface.h"
 #include "support/Xdotool.h"
@@ -171,10 +172,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    InputLatencyTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+OV_TEST_MAIN(InputLatencyTest)
 #include "tst_inputlatency.moc"

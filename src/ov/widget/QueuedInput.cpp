@@ -2,6 +2,7 @@
 
 #ifdef OV_QUEUED_INPUT
 #include <QGuiApplication>
+#include <QThread>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
@@ -36,15 +37,16 @@ bool isInput(xcb_generic_event_t* event, void*) {
     }
 }
 
-PeekQueue peekQueue() {
+PeekQueue peekQueue(const QCoreApplication* app) {
     // Looked up once an application: the platform does not change under it.
-    static const QGuiApplication* resolvedFor = nullptr;
+    static const QCoreApplication* resolvedFor = nullptr;
     static PeekQueue peek = nullptr;
-    if (qGuiApp != resolvedFor) {
-        resolvedFor = qGuiApp;
+    if (app != resolvedFor) {
+        resolvedFor = app;
         peek = nullptr;
-        QPlatformNativeInterface* native =
-            qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
+        QPlatformNativeInterface* native = qobject_cast<const QGuiApplication*>(app)
+                                               ? QGuiApplication::platformNativeInterface()
+                                               : nullptr;
         if (native && QGuiApplication::platformName() == QLatin1String("xcb"))
             peek = reinterpret_cast<PeekQueue>(reinterpret_cast<void (*)()>(
                 native->nativeResourceFunctionForIntegration(QByteArrayLiteral("peekeventqueue"))));
@@ -55,7 +57,11 @@ PeekQueue peekQueue() {
 } // namespace
 
 bool inputQueued() {
-    const PeekQueue peek = peekQueue();
+    // The queue belongs to the application's thread.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return false;
+    const PeekQueue peek = peekQueue(app);
     return peek && peek(&isInput, nullptr, 0, -1);
 }
 
