@@ -2,16 +2,18 @@
 
 ov_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian 12 packages for building the library (Qt 6 and Qt 5), running it on
-# Mesa's software OpenGL under a virtual X server, and driving it with xdotool;
-# Doxygen for the API reference, dpkg-shlibdeps and file for cpack's packages.
+# Debian 12 packages for building the library (Qt 6 and Qt 5, with their
+# private headers for the X platform's event queue), running it on Mesa's
+# software OpenGL under a virtual X server, and driving it with xdotool (and
+# XTest in the input latency benchmark); Doxygen for the API reference,
+# dpkg-shlibdeps and file for cpack's packages.
 ov_packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libqt6opengl6-dev qtbase5-dev
+    qt6-base-dev libqt6opengl6-dev qtbase5-dev qtbase5-private-dev libxcb1-dev
     libglew-dev libboost-dev libgl-dev
     libgl1-mesa-dri libglx-mesa0 mesa-utils
     xvfb xauth xdotool x11-utils x11-xserver-utils
-    libbenchmark-dev libglfw3-dev gnuplot-nox
+    libbenchmark-dev libglfw3-dev gnuplot-nox libxtst-dev
     binutils valgrind
     weston qt6-wayland qt6-base-private-dev libwayland-dev libwayland-bin wayland-protocols
     doxygen dpkg-dev file

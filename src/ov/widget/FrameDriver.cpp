@@ -1,6 +1,7 @@
 #include "FrameDriver.h"
 
 #include "FrameClient.h"
+#include "QueuedInput.h"
 
 #include <QSocketNotifier>
 
@@ -21,6 +22,12 @@ namespace {
 // the event loop's other work waits no longer than about that.
 constexpr std::int64_t turnBudgetNs = 25'000'000;
 
+// Turns of the loop that a turn waits at most for queued input to be
+// delivered: the loop delivers it at the next, or the one after when it was
+// read while that turn's sources were already chosen. A loop that leaves
+// input out (a nested one that excludes it) holds the frames no longer.
+constexpr int inputWaitsAtMost = 4;
+
 thread_local FrameDriver* threadDriver = nullptr;
 
 } // namespace
@@ -38,6 +45,8 @@ struct FrameDriver::Group {
     std::size_t painted = 0; // by the last turn
     std::int64_t turnStart = -1;
     std::int64_t lastDone = -1; // the end of the last turn's last frame so far
+    int inputWaits = 0;         // turns of the loop waited for input so far
+    bool waiting = false;       // for input: runs at the next wake-up
 };
 
 FrameDriver& FrameDriver::current() {
@@ -172,19 +181,40 @@ void FrameDriver::exactTurns() {
     // By index: a frame may start another group.
     for (std::size_t i = 0; i < groups.size(); ++i) {
         Group& group = *groups[i];
-        if (!group.exact || group.live == 0 || group.due > start)
+        if (group.live == 0)
+            continue;
+        const bool due = group.exact && group.due <= start;
+        if (!due && !group.waiting)
             continue;
         // The next deadline after this turn's start: a late turn moves no
         // later deadline, and a whole period missed is skipped.
-        group.due = group.origin + ((start - group.origin) / group.period + 1) * group.period;
+        if (due)
+            group.due = group.origin + ((start - group.origin) / group.period + 1) * group.period;
         turn(group);
     }
+}
+
+// Input that the window system has sent before the turn, but that the loop
+// would deliver only after it, as it reads the connection after the timers,
+// would reach the next turn's frames only. The turn waits for it instead, for
+// a turn of the loop, woken by the deadline timer at once.
+bool FrameDriver::waitForInput(Group& group) {
+    group.waiting = group.inputWaits < inputWaitsAtMost && inputQueued();
+    if (!group.waiting) {
+        group.inputWaits = 0;
+        return false;
+    }
+    ++group.inputWaits;
+    armDeadline();
+    return true;
 }
 
 void FrameDriver::armDeadline() {
     std::int64_t due = std::numeric_limits<std::int64_t>::max();
     for (const auto& group : groups)
-        if (group->exact && group->live != 0)
+        if (group->live != 0 && group->waiting)
+            due = 0;
+        else if (group->exact && group->live != 0)
             due = std::min(due, group->due);
     const bool none = due == std::numeric_limits<std::int64_t>::max();
 #ifdef __linux__
@@ -211,6 +241,8 @@ void FrameDriver::armDeadline() {
 }
 
 void FrameDriver::turn(Group& group) {
+    if (waitForInput(group))
+        return;
     const std::int64_t start = now();
     // Sized from the last turn, from its start to the end of its last frame;
     // the toolkit composes the windows of widget surfaces after the turn.

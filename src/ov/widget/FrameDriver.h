@@ -60,7 +60,10 @@ private:
     // Blanks the client's entry; the groups are tidied once no turn is under way.
     void remove(const FrameClient& client);
     void turn(Group& group);
-    // Runs the exact groups whose deadline has come and sets the next wake-up.
+    // Whether the turn waits for input that the loop has yet to deliver.
+    bool waitForInput(Group& group);
+    // Runs the exact groups whose deadline has come, and those that waited
+    // for input, and sets the next wake-up.
     void exactTurns();
     void armDeadline();
     Group* find(std::int64_t period, bool exact) const;
