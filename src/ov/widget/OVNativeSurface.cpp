@@ -1,13 +1,16 @@
 #include "OVNativeSurface.h"
 
+#include "RenderThread.h"
 #include "ShareContext.h"
 
 #include <ov/engine/Exception.h>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMutexLocker>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPlatformSurfaceEvent>
 #include <QWidget>
 
 namespace ov {
@@ -37,12 +40,12 @@ void OVNativeSurface::makeContextCurrent() {
         return;
     // A top-level window that is being torn down has destroyed this window's
     // surface first; the context, which holds the listeners' objects, lives on.
-    if (!offscreen) {
+    if (!offscreen && !onRenderThread()) {
         offscreen = new QOffscreenSurface(context->screen(), this);
         offscreen->setFormat(context->format());
         offscreen->create();
     }
-    if (offscreen->isValid())
+    if (offscreen && offscreen->isValid())
         context->makeCurrent(offscreen);
 }
 
@@ -62,16 +65,23 @@ QWidget* OVNativeSurface::widget() {
     return container;
 }
 
+// The render thread reads the shape its frame was drawn at.
 QSize OVNativeSurface::pixelSize() const {
-    return size();
+    return onRenderThread() ? current.size : size();
 }
 
 QSize OVNativeSurface::devicePixelSize() const {
+    if (onRenderThread())
+        return current.size * current.ratio;
     return size() * devicePixelRatio();
 }
 
 double OVNativeSurface::pixelRatio() const {
-    return devicePixelRatio();
+    return onRenderThread() ? current.ratio : devicePixelRatio();
+}
+
+bool OVNativeSurface::onRenderThread() const {
+    return frames && RenderThread::isCurrent();
 }
 
 unsigned OVNativeSurface::defaultFramebuffer() const {
@@ -112,6 +122,21 @@ void OVNativeSurface::release(bool) {
 }
 
 bool OVNativeSurface::event(QEvent* event) {
+    if (frames && event->type() == QEvent::PlatformSurface) {
+        // The render thread lets go of the window before its native surface
+        // goes, and draws nothing until it is back.
+        const bool gone = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed;
+        {
+            QMutexLocker lock(&shapeLock);
+            published.surfaceGone = gone;
+        }
+        if (gone)
+            RenderThread::run(*frames, [this] {
+                if (context)
+                    context->doneCurrent();
+            });
+    }
     if (event->type() == QEvent::UpdateRequest) {
         paintNow();
         return true;
@@ -129,10 +154,90 @@ void OVNativeSurface::exposeEvent(QExposeEvent*) {
 
 void OVNativeSurface::resizeEvent(QResizeEvent*) {
     sized = false;
+    ++publishedResizes;
     paintNow();
 }
 
+void OVNativeSurface::setThreaded(QObject* frameObject, std::function<void()> request) {
+    frames = frameObject;
+    requestThreadedFrame = frames ? std::move(request) : nullptr;
+}
+
+void OVNativeSurface::publishFrame() {
+    if (released)
+        return;
+    if (isExposed() && !container->size().isEmpty() && size() != container->size()) {
+        resize(container->size());
+        return;
+    }
+    // Made here: an offscreen surface is made on the GUI thread only.
+    if (!offscreen) {
+        offscreen = new QOffscreenSurface(screen(), this);
+        offscreen->setFormat(requestedFormat());
+        offscreen->create();
+    }
+    {
+        QMutexLocker lock(&shapeLock);
+        published.exposed = isExposed() && !container->size().isEmpty();
+        published.size = size();
+        published.ratio = devicePixelRatio();
+        published.resizes = publishedResizes;
+        published.share = shareContextFor(*container);
+    }
+    requestThreadedFrame();
+}
+
+void OVNativeSurface::drawThreaded() {
+    {
+        QMutexLocker lock(&shapeLock);
+        current = published;
+    }
+    if (!current.exposed || current.surfaceGone || host.holdFrame())
+        return;
+    if (!context) {
+        // Its thread's object: no parent on the GUI thread.
+        context = new QOpenGLContext;
+        context->setFormat(requestedFormat());
+        context->setShareContext(current.share);
+        if (!context->create() || !context->makeCurrent(this))
+            throw Exception("no OpenGL context for the native surface", 3);
+        host.initializeGL();
+    } else {
+        if (current.size != boundSize)
+            context->doneCurrent();
+        if (!context->makeCurrent(this))
+            return;
+    }
+    boundSize = current.size;
+    if (!threadSized || current.resizes != drawnResizes) {
+        threadSized = true;
+        drawnResizes = current.resizes;
+        host.resizeGL();
+    }
+    host.paintGL();
+    context->swapBuffers(this);
+}
+
+void OVNativeSurface::endFrames() {
+    framesEnded = true;
+    frames = nullptr;
+    if (!context)
+        return;
+    context->doneCurrent();
+    delete context;
+    context = nullptr;
+}
+
 void OVNativeSurface::paintNow() {
+    if (framesEnded)
+        return;
+    if (frames) {
+        if (onRenderThread())
+            drawThreaded();
+        else
+            publishFrame();
+        return;
+    }
     // Like the widget surface, which the toolkit neither makes nor paints
     // while it is empty. The container keeps this window at 1 x 1 then.
     if (!isExposed() || container->size().isEmpty())

@@ -4,7 +4,10 @@
 #include "RenderSurface.h"
 #include "SurfaceInput.h"
 
+#include <QMutex>
 #include <QWindow>
+
+#include <functional>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -39,6 +42,13 @@ public:
     QSurfaceFormat obtainedFormat() const override;
     void release(bool windowGoing) override;
 
+    // Frames drawn on the render thread, where `frames` lives: the GUI thread
+    // publishes the window's state and asks for a frame through `request`.
+    // Null: frames on the GUI thread.
+    void setThreaded(QObject* frames, std::function<void()> request);
+    // On the render thread, after the last frame: the context goes there.
+    void endFrames();
+
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
@@ -51,6 +61,30 @@ private:
     // through its container.
     bool keysComeThroughContainer() const;
     void exposeUnderParent();
+    // The GUI thread's part of a threaded frame.
+    void publishFrame();
+    void drawThreaded();
+    bool onRenderThread() const;
+
+    // What the render thread draws at: taken by the GUI thread, copied at
+    // the start of each frame.
+    struct Shape {
+        bool exposed = false;
+        bool surfaceGone = false;
+        QSize size;
+        double ratio = 1.0;
+        unsigned resizes = 0;
+        QOpenGLContext* share = nullptr;
+    };
+    QObject* frames = nullptr;
+    std::function<void()> requestThreadedFrame;
+    QMutex shapeLock;
+    Shape published;
+    unsigned publishedResizes = 0;
+    Shape current;
+    unsigned drawnResizes = 0;
+    bool threadSized = false;
+    bool framesEnded = false; // a threaded surface draws no more
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;

@@ -1,12 +1,15 @@
 #include "OVWidget.h"
 
 #include "OVWidgetPrivate.h"
+#include "RenderThread.h"
 #include "RepaintInterval.h"
 
 #include <QCursor>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
@@ -50,21 +53,30 @@ void OVWidget::requestFrame() {
 }
 
 bool OVWidget::addRenderListener(OVRenderListener& listener) {
-    d->requireOwnThread("addRenderListener");
-    return d->addListener(listener);
+    d->requireFrameThread("addRenderListener");
+    bool taken = false;
+    d->onFrameThread([&] { taken = d->addListener(listener); });
+    return taken;
 }
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
-    d->requireOwnThread("deleteRenderListener");
-    d->makeContextCurrent();
-    d->cycle.removeListener(listener);
+    d->requireFrameThread("deleteRenderListener");
+    d->onFrameThread([&] {
+        d->makeContextCurrent();
+        d->cycle.removeListener(listener);
+    });
 }
 
 void OVWidget::deleteRenderListeners() {
-    d->requireOwnThread("deleteRenderListeners");
-    d->makeContextCurrent();
-    d->input.framesEnded();
-    d->cycle.removeAllListeners();
+    d->requireFrameThread("deleteRenderListeners");
+    d->onFrameThread([&] {
+        d->makeContextCurrent();
+        {
+            QMutexLocker lock(&d->inputLock);
+            d->input.framesEnded();
+        }
+        d->cycle.removeAllListeners();
+    });
 }
 
 double OVWidget::getTime() const {
@@ -76,11 +88,11 @@ double OVWidget::getDeltaTime() const {
 }
 
 int OVWidget::getMouseX() const {
-    return d->input.getMouseX();
+    return d->polled().getMouseX();
 }
 
 int OVWidget::getMouseY() const {
-    return d->input.getMouseY();
+    return d->polled().getMouseY();
 }
 
 double OVWidget::getMouseDeltaX() const {
@@ -92,29 +104,32 @@ double OVWidget::getMouseDeltaY() const {
 }
 
 bool OVWidget::hasKey(int key) const {
-    return d->input.hasKey(key);
+    return d->polled().hasKey(key);
 }
 
 bool OVWidget::hasMouseKey(MouseButton button) const {
-    return d->input.hasMouseKey(button);
+    return d->polled().hasMouseKey(button);
 }
 
+// The surface fills the widget; the render thread reads the size of its frame.
 int OVWidget::getWidth() const {
-    return width();
+    return d->threaded ? d->surface->pixelSize().width() : width();
 }
 
 int OVWidget::getHeight() const {
-    return height();
+    return d->threaded ? d->surface->pixelSize().height() : height();
 }
 
 void OVWidget::stopRendering() {
-    d->requireOwnThread("stopRendering");
-    d->makeContextCurrent();
-    d->cycle.stop();
+    d->requireFrameThread("stopRendering");
+    d->onFrameThread([this] {
+        d->makeContextCurrent();
+        d->cycle.stop();
+    });
 }
 
 void OVWidget::setMousePointer(int x, int y) {
-    d->requireOwnThread("setMousePointer");
+    d->requireFrameThread("setMousePointer");
     if (!d->pointerWarps) {
         d->followPointer(d->cycle.clockSeconds(), x, y);
         return;
@@ -123,19 +138,19 @@ void OVWidget::setMousePointer(int x, int y) {
         return;
     // The pointer's move comes back as a move event of the surface, so the
     // next call measures how far the user moved it away from (x, y).
-    const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
-    QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+    const auto move = [this, x, y] {
+        const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
+        QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+    };
+    if (d->threaded && RenderThread::isCurrent())
+        QMetaObject::invokeMethod(this, move, Qt::QueuedConnection);
+    else
+        move();
 }
 
 void OVWidget::setShowCursor(bool show) {
-    d->requireOwnThread("setShowCursor");
-    const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
-    setCursor(shape);
-    if (d->surface) // gone in a slot of the destructor's finishedRendering
-        d->surface->setCursorShape(shape);
-    d->cursorHidden = !show;
-    if (show)
-        d->releasePointer();
+    d->requireFrameThread("setShowCursor");
+    d->showCursor(show);
 }
 
 int OVWidget::getFramebufferWidth() const {
@@ -158,6 +173,28 @@ unsigned long OVWidget::getContextGeneration() const {
     return d->contextGeneration;
 }
 
+void OVWidget::setRenderThread(bool on) {
+    d->requireOwnThread("setRenderThread");
+    if (d->surface->isCreated())
+        throw Exception(
+            "OVWidget::setRenderThread: the render thread is fixed once the surface exists", 3);
+    if (!on) {
+        d->setRenderThread(false);
+        return;
+    }
+    if (!d->nativeWindow)
+        throw Exception(
+            "OVWidget::setRenderThread: only the NativeWindow surface has a render thread", 3);
+    // The pointer is held through the compositor's protocol, from the GUI thread.
+    if (!d->pointerWarps)
+        throw Exception("OVWidget::setRenderThread: no render thread on Wayland", 3);
+    d->setRenderThread(true);
+}
+
+bool OVWidget::renderThread() const {
+    return d->threaded;
+}
+
 void OVWidget::setFormat(const QSurfaceFormat& format) {
     d->requireOwnThread("setFormat");
     // The window system has picked the pixel format by then.
@@ -177,11 +214,13 @@ QSize OVWidget::sizeHint() const {
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
     d->requireOwnThread("setReleaseInputOnFocusLoss");
+    QMutexLocker lock(&d->inputLock);
     d->input.setReleaseOnFocusLoss(release);
 }
 
 void OVWidget::setStickyInput(bool sticky) {
     d->requireOwnThread("setStickyInput");
+    QMutexLocker lock(&d->inputLock);
     d->input.setSticky(sticky);
 }
 

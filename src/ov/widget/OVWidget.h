@@ -150,6 +150,30 @@ public:
     unsigned getDefaultFramebuffer() const override;
     unsigned long getContextGeneration() const override;
 
+    /// Whether the listeners' callbacks (create, reshape, render, stop) and
+    /// the frames' pacing run on a render thread rather than on the GUI
+    /// thread, so that a long frame does not hold the GUI and a busy GUI does
+    /// not hold the frames. Off by default; set before the surface exists,
+    /// that is before the first showing. One render thread serves every
+    /// threaded widget of the application in turn.
+    ///
+    /// With it on, a listener reads a snapshot of the input taken at the
+    /// start of its frame, and the size of that frame; the widget's
+    /// operations are called from the GUI thread as before, and a list
+    /// change, a stop or a pacing change made there waits for the frame under
+    /// way to end, so a deleted listener has had its stop and been deleted
+    /// when deleteRenderListener() returns. From the callbacks, a listener
+    /// may call stopRendering(), setMousePointer(), setShowCursor(),
+    /// requestFrame() and the list operations. finishedRendering and
+    /// wheelRotates are emitted on the GUI thread; a listener's exception
+    /// stops rendering and is thrown on the GUI thread out of its event loop.
+    ///
+    /// Throws ov::Exception (code 3) once the surface exists, for the Widget
+    /// surface kind, which has no render thread yet, and on Wayland.
+    void setRenderThread(bool on);
+    /// Whether the callbacks run on the render thread.
+    bool renderThread() const;
+
     /// The format of the surface and its GL context (version, profile, depth,
     /// stencil, samples, sRGB, swap interval), used when the surface is first
     /// made, on the first showing; the default is the toolkit's default

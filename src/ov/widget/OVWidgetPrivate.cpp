@@ -5,13 +5,16 @@
 #include "MonotonicClock.h"
 #include "OVInternalWidget.h"
 #include "OVNativeSurface.h"
+#include "RenderThread.h"
 #include "WaylandPointerLock.h"
 
 #include <ov/widget/OVWidget.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QScopeGuard>
@@ -56,11 +59,11 @@ QPointF positionOf(const QMouseEvent& event) {
 } // namespace
 
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
-    : owner(owner), cycle(
-                        owner, [this] { emitFinished(); }, &monotonicMilliseconds),
+    : owner(owner), nativeWindow(nativeWindow),
+      cycle(
+          owner, [this] { emitFinished(); }, &monotonicMilliseconds),
       surface(makeSurface(*this, nativeWindow)),
-      pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))),
-      nativeWindow(nativeWindow) {
+      pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     cycle.setBeforeCallback([this] { prepareCallback(); });
     cycle.setHeldFrame([this] {
         if (!orphaned)
@@ -69,19 +72,57 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
 }
 
 void OVWidgetPrivate::renderEvery(int intervalMilliseconds, float seconds) {
-    const bool driven = renderInterval >= 0;
-    renderInterval = intervalMilliseconds;
-    renderSeconds = seconds;
-    if (driven || renderInterval >= 0)
-        drive();
+    // The pacing belongs to the thread whose driver draws the frames.
+    onFrameThread([&] {
+        const bool driven = renderInterval >= 0;
+        renderInterval = intervalMilliseconds;
+        renderSeconds = seconds;
+        if (driven || renderInterval >= 0)
+            drive();
+    });
 }
 
 void OVWidgetPrivate::setExactPacing(bool exact) {
-    if (exact == exactPacing)
+    onFrameThread([&] {
+        if (exact == exactPacing)
+            return;
+        exactPacing = exact;
+        if (renderInterval >= 0)
+            drive();
+    });
+}
+
+void OVWidgetPrivate::setRenderThread(bool on) {
+    if (on == threaded)
         return;
-    exactPacing = exact;
-    if (renderInterval >= 0)
-        drive();
+    const int interval = renderInterval;
+    const float seconds = renderSeconds;
+    renderEvery(-1);
+    if (on) {
+        RenderThread::acquire();
+        frameObject = new QObject;
+        frameObject->moveToThread(RenderThread::thread());
+        threaded = true;
+    } else {
+        RenderThread::run(*frameObject, [this] { delete frameObject; });
+        frameObject = nullptr;
+        threaded = false;
+        RenderThread::release();
+    }
+    static_cast<OVNativeSurface*>(surface)->setThreaded(frameObject,
+                                                        [this] { requestFrameFromAnyThread(); });
+    renderEvery(interval, seconds);
+}
+
+void OVWidgetPrivate::onFrameThread(const std::function<void()>& call) {
+    if (threaded)
+        RenderThread::run(*frameObject, call);
+    else
+        call();
+}
+
+QObject& OVWidgetPrivate::frameTarget() {
+    return threaded ? *frameObject : static_cast<QObject&>(owner);
 }
 
 void OVWidgetPrivate::drive() {
@@ -107,7 +148,7 @@ void OVWidgetPrivate::requestFrame() {
     frameRequested = true;
     // Drawn outside the toolkit's paint of the window, as a driven frame is.
     QMetaObject::invokeMethod(
-        &owner,
+        &frameTarget(),
         [this] {
             // Answered by a frame that started since.
             if (!frameRequested)
@@ -120,15 +161,20 @@ void OVWidgetPrivate::requestFrame() {
 }
 
 void OVWidgetPrivate::requestFrameFromAnyThread() {
-    if (QThread::currentThread() == owner.thread()) {
+    // A threaded widget's teardown has ended its frames.
+    if (threaded && !frameObject)
+        return;
+    QObject& target = frameTarget();
+    if (QThread::currentThread() == target.thread()) {
         requestFrame();
         return;
     }
     if (foreignRequest.exchange(true))
         return;
-    // Posted to the owner, so dropped with it.
+    // Posted to the owner, or its object on the render thread, so dropped
+    // with it.
     QMetaObject::invokeMethod(
-        &owner,
+        &target,
         [this] {
             foreignRequest = false;
             requestFrame();
@@ -145,8 +191,10 @@ bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
 }
 
 void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
-    createOnNextFrame = create;
-    cycle.setCreateOnPaint(create);
+    onFrameThread([&] {
+        createOnNextFrame = create;
+        cycle.setCreateOnPaint(create);
+    });
 }
 
 // Each surface draws its frame at once, outside the toolkit's paint; a widget
@@ -157,7 +205,9 @@ void OVWidgetPrivate::frameDue() {
 }
 
 OVWidgetPrivate::~OVWidgetPrivate() {
-    renderEvery(-1);
+    // A threaded widget's teardown has left the render thread already.
+    if (!threaded)
+        renderEvery(-1);
 }
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
@@ -176,7 +226,17 @@ void OVWidgetPrivate::initializeGL() {
     ++contextGeneration;
     prepareGLContext();
     contextReady = true;
-    surface->widget()->setFocus();
+    if (!threaded) {
+        surface->widget()->setFocus();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &owner,
+        [this] {
+            if (surface)
+                surface->widget()->setFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void OVWidgetPrivate::resizeGL() {
@@ -190,7 +250,8 @@ void OVWidgetPrivate::resizeGL() {
         return;
     reshapedSize = size;
     reshapedDeviceSize = deviceSize;
-    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    int& calls = threaded ? threadCalls : surfaceCalls;
+    QScopedValueRollback<int> call(calls, calls + 1);
     cycle.resize();
 }
 
@@ -209,9 +270,18 @@ void OVWidgetPrivate::paintGL() {
     {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.
-        input.frameStarted();
-        const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
-        QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+        {
+            QMutexLocker lock(&inputLock);
+            input.frameStarted();
+            if (threaded)
+                polledInput = input;
+        }
+        const auto frameEnd = qScopeGuard([this] {
+            QMutexLocker lock(&inputLock);
+            input.frameEnded();
+        });
+        int& calls = threaded ? threadCalls : surfaceCalls;
+        QScopedValueRollback<int> call(calls, calls + 1);
         cycle.paint();
     }
     if (exactPeriod > 0)
@@ -351,6 +421,7 @@ bool OVWidgetPrivate::isInput(const QEvent& event) {
 void OVWidgetPrivate::recordInput(QEvent& event) {
     inputRecorded = true;
     const int height = surface->pixelSize().height();
+    QMutexLocker lock(&inputLock);
     switch (event.type()) {
     case QEvent::KeyPress:
         input.keyPress(static_cast<QKeyEvent&>(event));
@@ -370,17 +441,21 @@ void OVWidgetPrivate::recordInput(QEvent& event) {
         input.mouseMove(static_cast<QMouseEvent&>(event), height);
         break;
     case QEvent::Wheel:
+        lock.unlock();
         Q_EMIT owner.wheelRotates(InputState::wheelDegrees(static_cast<QWheelEvent&>(event)));
         break;
     default:
         return;
     }
+    if (lock.isLocked())
+        lock.unlock();
     // A slot of the wheel's signal may have deleted the owner.
     if (frameOnInput && !orphaned)
-        requestFrame();
+        requestFrameFromAnyThread();
 }
 
 void OVWidgetPrivate::inputFocusLost() {
+    QMutexLocker lock(&inputLock);
     input.focusLost();
 }
 
@@ -404,12 +479,44 @@ void OVWidgetPrivate::requireOwnThread(const char* operation) const {
             std::string("OVWidget::") + operation + " must be called on the widget's thread", 3);
 }
 
+void OVWidgetPrivate::requireFrameThread(const char* operation) const {
+    if (!threaded || !RenderThread::isCurrent())
+        requireOwnThread(operation);
+}
+
+void OVWidgetPrivate::showCursor(bool show) {
+    if (threaded && RenderThread::isCurrent()) {
+        QMetaObject::invokeMethod(
+            &owner, [this, show] { showCursor(show); }, Qt::QueuedConnection);
+        return;
+    }
+    const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
+    owner.setCursor(shape);
+    if (surface) // gone in a slot of the destructor's finishedRendering
+        surface->setCursorShape(shape);
+    cursorHidden = !show;
+    if (show)
+        releasePointer();
+}
+
 void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
-    const bool inside = surfaceCalls > 0 || cycle.isInCallbacks();
-    renderEvery(-1);
-    holdFinished = true;
-    makeContextCurrent();
-    cycle.shutdown();
+    // A threaded widget is deleted only from the GUI thread, never from its
+    // callbacks, which run on the render thread.
+    const bool inside = surfaceCalls > 0 || (!threaded && cycle.isInCallbacks());
+    onFrameThread([this] {
+        renderEvery(-1);
+        holdFinished = true;
+        makeContextCurrent();
+        cycle.shutdown();
+        if (!threaded)
+            return;
+        static_cast<OVNativeSurface*>(surface)->endFrames();
+        delete frameObject;
+    });
+    if (threaded) {
+        frameObject = nullptr;
+        RenderThread::release();
+    }
     if (inside) {
         // The calls under way return into this state and the surface.
         orphaned = true;
@@ -507,15 +614,19 @@ QWindow* OVWidgetPrivate::pointerWindow() const {
 }
 
 void OVWidgetPrivate::emitFinished() {
-    input.framesEnded();
+    {
+        QMutexLocker lock(&inputLock);
+        input.framesEnded();
+    }
     if (holdFinished) {
         finishHeld = true;
         return;
     }
     // A host that closes its window on this signal would tear the window down
     // under the toolkit's paint of it; a stop carried out by a frame is
-    // therefore announced once that paint has returned.
-    if (painting)
+    // therefore announced once that paint has returned. The render thread
+    // announces it on the GUI thread.
+    if (painting || threaded)
         QMetaObject::invokeMethod(
             &owner, [this] { Q_EMIT owner.finishedRendering(); }, Qt::QueuedConnection);
     else

@@ -9,13 +9,15 @@
 #include "SurfaceHost.h"
 
 #include <QEvent>
+#include <QMutex>
 #include <QSize>
 
 #include <atomic>
 #include <cstdint>
-
+#include <functional>
 #include <memory>
 
+class QObject;
 class QWindow;
 
 namespace ov {
@@ -90,6 +92,22 @@ public:
     // Throws ov::Exception (code 3) unless called on the widget's thread:
     // every operation that changes state asks it first, before any change.
     void requireOwnThread(const char* operation) const;
+    // The same, where a listener on the render thread may call it as well.
+    void requireFrameThread(const char* operation) const;
+
+    // Before the surface exists: frames, the listeners and the pacing move
+    // to the render thread, or back.
+    void setRenderThread(bool on);
+    // Runs `call` where the frames are drawn, waiting for it: at once on
+    // that thread, else between two of its frames.
+    void onFrameThread(const std::function<void()>& call);
+    // What posted frame requests go to: it lives on the frames' thread.
+    QObject& frameTarget();
+    // What listeners poll: the snapshot of the frame under way when the
+    // frames have a thread of their own, which the input does not stop for.
+    const InputState& polled() const { return threaded ? polledInput : input; }
+    // From a listener too: on the GUI thread, where the toolkit needs it.
+    void showCursor(bool show);
 
     // The owner's destructor: every listener stopped and deleted while the
     // whole widget exists, then the surface. From inside a call of this
@@ -98,6 +116,7 @@ public:
     void destroyOwner(std::unique_ptr<OVWidgetPrivate>& self);
 
     OVWidget& owner;
+    const bool nativeWindow;
     bool contextReady = false;
     bool painting = false;
     // Calls from the surface under way, which continue after a slot or a
@@ -122,6 +141,12 @@ public:
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
+    // Guards `input` while the render thread takes its snapshot.
+    QMutex inputLock;
+    InputState polledInput;
+    bool threaded = false;
+    QObject* frameObject = nullptr; // on the render thread while threaded
+    int threadCalls = 0;            // surfaceCalls of the render thread
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
     // Whether QCursor::setPos moves the pointer; it does not on Wayland.
@@ -142,8 +167,6 @@ private:
     void paintFromTimer();
     // Joins the driver's group for the interval and the pacing, or leaves it.
     void drive();
-
-    const bool nativeWindow;
 };
 
 } // namespace ov

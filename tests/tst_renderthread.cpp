@@ -1,0 +1,371 @@
+// The render thread: which thread runs what, the snapshot a frame reads, and
+// what a host may rely on when it changes the listeners or goes.
+
+#include "support/Await.h"
+#include "support/LeakCheck.h"
+
+#include <ov/widget/OVWidget.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using Kind = ov::OVWidget::SurfaceKind;
+
+// Where each callback ran, and whether the widget's context was current
+// there; written on the render thread, read once the test has waited for it.
+struct Calls {
+    QMutex lock;
+    QThread* create = nullptr;
+    QThread* reshape = nullptr;
+    QThread* render = nullptr;
+    QThread* stop = nullptr;
+    QThread* destroyed = nullptr;
+    bool contextEverywhere = true;
+    std::atomic<int> renders{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> gone{false};
+
+    void note(QThread*& slot) {
+        QMutexLocker hold(&lock);
+        slot = QThread::currentThread();
+        const QOpenGLContext* context = QOpenGLContext::currentContext();
+        if (!context || context->thread() != slot)
+            contextEverywhere = false;
+    }
+    QThread* read(QThread* const& slot) {
+        QMutexLocker hold(&lock);
+        return slot;
+    }
+};
+
+class Recorder : public ov::OVRenderListener {
+public:
+    explicit Recorder(Calls& calls) : calls(calls) {}
+    ~Recorder() override {
+        QMutexLocker hold(&calls.lock);
+        calls.destroyed = QThread::currentThread();
+        calls.gone = true;
+    }
+    void create(ov::OVRenderArea&) override { calls.note(calls.create); }
+    void reshape(ov::OVRenderArea&) override { calls.note(calls.reshape); }
+    void render(ov::OVRenderArea& area) override {
+        calls.note(calls.render);
+        ++calls.renders;
+        if (onRender)
+            onRender(area);
+    }
+    void stop(ov::OVRenderArea&) override {
+        calls.note(calls.stop);
+        calls.stopped = true;
+    }
+
+    std::function<void(ov::OVRenderArea&)> onRender;
+
+private:
+    Calls& calls;
+};
+
+// A threaded native view in a window of its own.
+struct View {
+    QWidget* window = new QWidget;
+    ov::OVWidget* widget;
+    Calls calls;
+    Recorder* recorder;
+
+    View() {
+        auto* layout = new QHBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        widget = new ov::OVWidget(Kind::NativeWindow);
+        widget->setRenderThread(true);
+        recorder = new Recorder(calls);
+        widget->addRenderListener(*recorder);
+        layout->addWidget(widget);
+        window->resize(300, 200);
+    }
+    ~View() { delete window; }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    bool start() {
+        window->show();
+        return QTest::qWaitForWindowExposed(window) &&
+               ovtest::await([&] { return calls.renders > 0; }, 30000);
+    }
+};
+
+// A window's native surface, where the toolkit sends its input.
+QWindow* surfaceWindow(QWidget& window) {
+    for (QWindow* each : QGuiApplication::allWindows())
+        if (each->inherits("ov::OVNativeSurface") && window.windowHandle() &&
+            window.windowHandle()->isAncestorOf(each))
+            return each;
+    return nullptr;
+}
+
+void burn(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+    }
+}
+
+struct Thrown {};
+
+} // namespace
+
+class RenderThreadTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            QSKIP("no render thread on Wayland");
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addRow("widget kind") << "widget kind";
+        QTest::addRow("surface exists") << "surface exists";
+        QTest::addRow("other thread") << "other thread";
+    }
+
+    // Refused with code 3, and the widget keeps rendering as it was.
+    void refusals() {
+        QFETCH(QString, when);
+        const bool widgetKind = when == QLatin1String("widget kind");
+        ov::OVWidget widget(widgetKind ? Kind::Widget : Kind::NativeWindow);
+        Calls calls;
+        widget.addRenderListener(*new Recorder(calls));
+        widget.resize(200, 150);
+        if (when == QLatin1String("surface exists")) {
+            widget.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&widget));
+            QVERIFY(ovtest::await([&] { return calls.renders > 0; }, 30000));
+        }
+        int code = 0;
+        std::string message;
+        const auto attempt = [&] {
+            try {
+                widget.setRenderThread(true);
+            } catch (const ov::Exception& e) {
+                code = e.getCode();
+                message = e.getMessage();
+            }
+        };
+        if (when == QLatin1String("other thread"))
+            std::thread(attempt).join();
+        else
+            attempt();
+        QCOMPARE(code, 3);
+        QVERIFY(!widget.renderThread());
+        if (when == QLatin1String("surface exists"))
+            QCOMPARE(message, std::string("OVWidget::setRenderThread: the render thread is "
+                                          "fixed once the surface exists"));
+        // Off is always accepted before the surface exists, on either kind.
+        if (when != QLatin1String("surface exists") && when != QLatin1String("other thread"))
+            widget.setRenderThread(false);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(ovtest::await([&] { return calls.renders > 0; }, 30000));
+        QCOMPARE(calls.read(calls.render), QThread::currentThread());
+    }
+
+    // Every callback on one thread that is not the GUI thread, with the
+    // context current there; two views share that thread.
+    void callbacksRunOnOneRenderThread() {
+        View first, second;
+        first.widget->renderPeriodically(0.005f);
+        second.widget->renderPeriodically(0.0f);
+        QVERIFY(first.start());
+        QVERIFY(second.start());
+        QThread* renderThread = first.calls.read(first.calls.render);
+        QVERIFY(renderThread && renderThread != QThread::currentThread());
+        QCOMPARE(first.calls.read(first.calls.create), renderThread);
+        QCOMPARE(first.calls.read(first.calls.reshape), renderThread);
+        QCOMPARE(second.calls.read(second.calls.render), renderThread);
+        QVERIFY(first.widget->renderThread());
+
+        bool finishedOnGui = false;
+        connect(first.widget, &ov::OVWidget::finishedRendering, this,
+                [&] { finishedOnGui = QThread::currentThread() == qApp->thread(); });
+        first.widget->stopRendering();
+        QVERIFY(first.calls.stopped);
+        QCOMPARE(first.calls.read(first.calls.stop), renderThread);
+        QVERIFY(ovtest::await([&] { return finishedOnGui; }, 10000));
+        // The other view goes on.
+        const int before = second.calls.renders;
+        QVERIFY(ovtest::await([&] { return second.calls.renders > before + 3; }, 30000));
+        delete second.widget;
+        QVERIFY(second.calls.gone);
+        QCOMPARE(second.calls.read(second.calls.destroyed), renderThread);
+        QVERIFY(first.calls.contextEverywhere);
+        QVERIFY(second.calls.contextEverywhere);
+    }
+
+    // A long frame holds the render thread, not the GUI's timers.
+    void guiStaysLiveDuringLongFrames() {
+        View view;
+        std::atomic<bool> inFrame{false};
+        view.recorder->onRender = [&](ov::OVRenderArea&) {
+            inFrame = true;
+            burn(30);
+            inFrame = false;
+        };
+        view.widget->renderPeriodically(0.0f);
+        QVERIFY(view.start());
+        int beatsInFrame = 0;
+        QTimer heartbeat;
+        connect(&heartbeat, &QTimer::timeout, this, [&] { beatsInFrame += inFrame ? 1 : 0; });
+        heartbeat.start(10);
+        QVERIFY(ovtest::await([&] { return beatsInFrame >= 5; }, 30000));
+    }
+
+    // The input that the GUI thread records during a frame waits for the
+    // next one; that frame sees it.
+    void aFrameReadsOneSnapshot() {
+        View view;
+        // 1: armed; 2: a frame waits; 3: pressed; 4: that frame is over; 5: the next one too
+        std::atomic<int> phase{0};
+        std::atomic<bool> before{true}, after{true}, nextSees{false};
+        view.recorder->onRender = [&](ov::OVRenderArea& area) {
+            if (phase == 1) {
+                before = area.hasKey(Qt::Key_A);
+                phase = 2;
+                QElapsedTimer waited;
+                waited.start();
+                while (phase == 2 && waited.elapsed() < 10000)
+                    QThread::yieldCurrentThread();
+                after = area.hasKey(Qt::Key_A);
+                phase = 4;
+            } else if (phase == 4) {
+                nextSees = area.hasKey(Qt::Key_A);
+                phase = 5;
+            }
+        };
+        view.widget->renderPeriodically(0.0f);
+        QVERIFY(view.start());
+        QWindow* target = surfaceWindow(*view.window);
+        QVERIFY(target);
+        phase = 1;
+        QVERIFY(ovtest::await([&] { return phase == 2; }, 30000));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(target, &press);
+        phase = 3;
+        QVERIFY(ovtest::await([&] { return phase == 5; }, 30000));
+        QVERIFY(!before);
+        QVERIFY(!after);
+        QVERIFY(nextSees);
+    }
+
+    void deletionWaitsForTheListener_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("deleteRenderListener") << "deleteRenderListener";
+        QTest::addRow("deleteRenderListeners") << "deleteRenderListeners";
+        QTest::addRow("widget deleted") << "widget deleted";
+        QTest::addRow("window deleted") << "window deleted";
+        QTest::addRow("window closed, then widget deleted") << "window closed";
+    }
+
+    // Once the call returns, the listener has had its stop and been deleted
+    // on the render thread, though a frame was under way when it was made.
+    void deletionWaitsForTheListener() {
+        QFETCH(QString, how);
+        auto view = std::make_unique<View>();
+        std::atomic<bool> inFrame{false};
+        view->recorder->onRender = [&](ov::OVRenderArea&) {
+            inFrame = true;
+            burn(20);
+            inFrame = false;
+        };
+        view->widget->renderPeriodically(0.0f);
+        QVERIFY(view->start());
+        QVERIFY(ovtest::await([&] { return inFrame.load(); }, 30000));
+        QThread* renderThread = view->calls.read(view->calls.render);
+        if (how == QLatin1String("deleteRenderListener")) {
+            view->widget->deleteRenderListener(*view->recorder);
+        } else if (how == QLatin1String("deleteRenderListeners")) {
+            view->widget->deleteRenderListeners();
+        } else if (how == QLatin1String("widget deleted")) {
+            delete view->widget;
+        } else if (how == QLatin1String("window deleted")) {
+            delete std::exchange(view->window, nullptr);
+        } else {
+            view->window->close();
+            delete view->widget;
+        }
+        QVERIFY(view->calls.stopped);
+        QVERIFY(view->calls.gone);
+        QCOMPARE(view->calls.read(view->calls.stop), renderThread);
+        QCOMPARE(view->calls.read(view->calls.destroyed), renderThread);
+    }
+
+    // Thrown on the render thread, caught around the GUI thread's event
+    // loop; the frames go on, as without the thread.
+    void anExceptionLeavesTheGuiEventLoop() {
+        View view;
+        std::atomic<bool> armed{false};
+        view.recorder->onRender = [&](ov::OVRenderArea&) {
+            if (armed.exchange(false))
+                throw Thrown();
+        };
+        view.widget->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        armed = true;
+        QThread* caughtOn = nullptr;
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        try {
+            loop.exec();
+        } catch (const Thrown&) {
+            caughtOn = QThread::currentThread();
+        }
+        QCOMPARE(caughtOn, QThread::currentThread());
+        const int before = view.calls.renders;
+        QVERIFY(ovtest::await([&] { return view.calls.renders > before + 3; }, 30000));
+    }
+
+    // A listener's calls that the toolkit must carry out on the GUI thread.
+    void listenerCallsReachTheGuiThread() {
+        View view;
+        std::atomic<int> step{0};
+        view.recorder->onRender = [&](ov::OVRenderArea& area) {
+            if (step == 1) {
+                area.setShowCursor(false);
+                step = 2;
+            } else if (step == 3) {
+                area.requestFrame();
+                area.stopRendering();
+                step = 4;
+            }
+        };
+        view.widget->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        step = 1;
+        QVERIFY(
+            ovtest::await([&] { return view.widget->cursor().shape() == Qt::BlankCursor; }, 10000));
+        QCOMPARE(int(step), 2);
+        bool finished = false;
+        connect(view.widget, &ov::OVWidget::finishedRendering, this, [&] { finished = true; });
+        step = 3;
+        QVERIFY(ovtest::await([&] { return finished; }, 10000));
+        QVERIFY(view.calls.stopped);
+    }
+};
+
+OV_TEST_MAIN(RenderThreadTest)
+#include "tst_renderthread.moc"
