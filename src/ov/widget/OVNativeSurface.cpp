@@ -1,5 +1,6 @@
 #include "OVNativeSurface.h"
 
+#include "CallTarget.h"
 #include "RenderThread.h"
 #include "ShareContext.h"
 
@@ -7,11 +8,12 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMutexLocker>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPlatformSurfaceEvent>
 #include <QWidget>
+
+#include <mutex>
 
 namespace ov {
 
@@ -92,7 +94,11 @@ bool OVNativeSurface::isContextCurrent() const {
     return context && QOpenGLContext::currentContext() == context;
 }
 
+// A threaded surface's context is the render thread's, which no view of the
+// GUI thread shares.
 QOpenGLContext* OVNativeSurface::glContext() const {
+    if ((frames || framesEnded) && !onRenderThread())
+        return nullptr;
     return context;
 }
 
@@ -128,11 +134,11 @@ bool OVNativeSurface::event(QEvent* event) {
         const bool gone = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                           QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed;
         {
-            QMutexLocker lock(&shapeLock);
+            const std::lock_guard<std::mutex> lock(shapeLock);
             published.surfaceGone = gone;
         }
         if (gone)
-            RenderThread::run(*frames, [this] {
+            frames->run([this] {
                 if (context)
                     context->doneCurrent();
             });
@@ -158,7 +164,7 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
     paintNow();
 }
 
-void OVNativeSurface::setThreaded(QObject* frameObject, std::function<void()> request) {
+void OVNativeSurface::setThreaded(CallTarget* frameObject, std::function<void()> request) {
     frames = frameObject;
     requestThreadedFrame = frames ? std::move(request) : nullptr;
 }
@@ -177,7 +183,7 @@ void OVNativeSurface::publishFrame() {
         offscreen->create();
     }
     {
-        QMutexLocker lock(&shapeLock);
+        const std::lock_guard<std::mutex> lock(shapeLock);
         published.exposed = isExposed() && !container->size().isEmpty();
         published.size = size();
         published.ratio = devicePixelRatio();
@@ -189,7 +195,7 @@ void OVNativeSurface::publishFrame() {
 
 void OVNativeSurface::drawThreaded() {
     {
-        QMutexLocker lock(&shapeLock);
+        const std::lock_guard<std::mutex> lock(shapeLock);
         current = published;
     }
     if (!current.exposed || current.surfaceGone || host.holdFrame())

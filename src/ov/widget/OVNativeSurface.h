@@ -4,15 +4,17 @@
 #include "RenderSurface.h"
 #include "SurfaceInput.h"
 
-#include <QMutex>
 #include <QWindow>
 
 #include <functional>
+#include <mutex>
 
 class QOffscreenSurface;
 class QOpenGLContext;
 
 namespace ov {
+
+class CallTarget;
 
 // The GL surface for full speed: a native window with its own context,
 // rendered straight into instead of through an offscreen buffer that the
@@ -45,7 +47,7 @@ public:
     // Frames drawn on the render thread, where `frames` lives: the GUI thread
     // publishes the window's state and asks for a frame through `request`.
     // Null: frames on the GUI thread.
-    void setThreaded(QObject* frames, std::function<void()> request);
+    void setThreaded(CallTarget* frames, std::function<void()> request);
     // On the render thread, after the last frame: the context goes there.
     void endFrames();
 
@@ -76,9 +78,9 @@ private:
         unsigned resizes = 0;
         QOpenGLContext* share = nullptr;
     };
-    QObject* frames = nullptr;
+    CallTarget* frames = nullptr;
     std::function<void()> requestThreadedFrame;
-    QMutex shapeLock;
+    std::mutex shapeLock;
     Shape published;
     unsigned publishedResizes = 0;
     Shape current;

@@ -1,5 +1,6 @@
 #include "OVWidget.h"
 
+#include "CallTarget.h"
 #include "OVWidgetPrivate.h"
 #include "RenderThread.h"
 #include "RepaintInterval.h"
@@ -9,9 +10,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMutexLocker>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
+
+#include <mutex>
 
 namespace ov {
 
@@ -72,7 +74,7 @@ void OVWidget::deleteRenderListeners() {
     d->onFrameThread([&] {
         d->makeContextCurrent();
         {
-            QMutexLocker lock(&d->inputLock);
+            const std::lock_guard<std::mutex> lock(d->inputLock);
             d->input.framesEnded();
         }
         d->cycle.removeAllListeners();
@@ -143,7 +145,7 @@ void OVWidget::setMousePointer(int x, int y) {
         QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
     };
     if (d->threaded && RenderThread::isCurrent())
-        QMetaObject::invokeMethod(this, move, Qt::QueuedConnection);
+        d->guiCalls->post(move);
     else
         move();
 }
@@ -214,13 +216,13 @@ QSize OVWidget::sizeHint() const {
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
     d->requireOwnThread("setReleaseInputOnFocusLoss");
-    QMutexLocker lock(&d->inputLock);
+    const std::lock_guard<std::mutex> lock(d->inputLock);
     d->input.setReleaseOnFocusLoss(release);
 }
 
 void OVWidget::setStickyInput(bool sticky) {
     d->requireOwnThread("setStickyInput");
-    QMutexLocker lock(&d->inputLock);
+    const std::lock_guard<std::mutex> lock(d->inputLock);
     d->input.setSticky(sticky);
 }
 

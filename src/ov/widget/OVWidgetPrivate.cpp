@@ -5,6 +5,7 @@
 #include "MonotonicClock.h"
 #include "OVInternalWidget.h"
 #include "OVNativeSurface.h"
+#include "CallTarget.h"
 #include "RenderThread.h"
 #include "WaylandPointerLock.h"
 
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QScopeGuard>
@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <string>
 
 namespace ov {
@@ -64,6 +65,8 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
           owner, [this] { emitFinished(); }, &monotonicMilliseconds),
       surface(makeSurface(*this, nativeWindow)),
       pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    // Dropped with the owner, as its posted events are.
+    guiCalls = new CallTarget(&owner);
     cycle.setBeforeCallback([this] { prepareCallback(); });
     cycle.setHeldFrame([this] {
         if (!orphaned)
@@ -100,11 +103,11 @@ void OVWidgetPrivate::setRenderThread(bool on) {
     renderEvery(-1);
     if (on) {
         RenderThread::acquire();
-        frameObject = new QObject;
+        frameObject = new CallTarget;
         frameObject->moveToThread(RenderThread::thread());
         threaded = true;
     } else {
-        RenderThread::run(*frameObject, [this] { delete frameObject; });
+        frameObject->run([this] { delete frameObject; });
         frameObject = nullptr;
         threaded = false;
         RenderThread::release();
@@ -116,13 +119,13 @@ void OVWidgetPrivate::setRenderThread(bool on) {
 
 void OVWidgetPrivate::onFrameThread(const std::function<void()>& call) {
     if (threaded)
-        RenderThread::run(*frameObject, call);
+        frameObject->run(call);
     else
         call();
 }
 
-QObject& OVWidgetPrivate::frameTarget() {
-    return threaded ? *frameObject : static_cast<QObject&>(owner);
+CallTarget& OVWidgetPrivate::frameTarget() {
+    return threaded ? *frameObject : *guiCalls;
 }
 
 void OVWidgetPrivate::drive() {
@@ -147,24 +150,21 @@ void OVWidgetPrivate::requestFrame() {
         return;
     frameRequested = true;
     // Drawn outside the toolkit's paint of the window, as a driven frame is.
-    QMetaObject::invokeMethod(
-        &frameTarget(),
-        [this] {
-            // Answered by a frame that started since.
-            if (!frameRequested)
-                return;
-            frameRequested = false;
-            if (cycle.isRendering())
-                paintFromTimer();
-        },
-        Qt::QueuedConnection);
+    frameTarget().post([this] {
+        // Answered by a frame that started since.
+        if (!frameRequested)
+            return;
+        frameRequested = false;
+        if (cycle.isRendering())
+            paintFromTimer();
+    });
 }
 
 void OVWidgetPrivate::requestFrameFromAnyThread() {
     // A threaded widget's teardown has ended its frames.
     if (threaded && !frameObject)
         return;
-    QObject& target = frameTarget();
+    CallTarget& target = frameTarget();
     if (QThread::currentThread() == target.thread()) {
         requestFrame();
         return;
@@ -173,13 +173,10 @@ void OVWidgetPrivate::requestFrameFromAnyThread() {
         return;
     // Posted to the owner, or its object on the render thread, so dropped
     // with it.
-    QMetaObject::invokeMethod(
-        &target,
-        [this] {
-            foreignRequest = false;
-            requestFrame();
-        },
-        Qt::QueuedConnection);
+    target.post([this] {
+        foreignRequest = false;
+        requestFrame();
+    });
 }
 
 bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
@@ -230,13 +227,10 @@ void OVWidgetPrivate::initializeGL() {
         surface->widget()->setFocus();
         return;
     }
-    QMetaObject::invokeMethod(
-        &owner,
-        [this] {
-            if (surface)
-                surface->widget()->setFocus();
-        },
-        Qt::QueuedConnection);
+    guiCalls->post([this] {
+        if (surface)
+            surface->widget()->setFocus();
+    });
 }
 
 void OVWidgetPrivate::resizeGL() {
@@ -271,13 +265,13 @@ void OVWidgetPrivate::paintGL() {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.
         {
-            QMutexLocker lock(&inputLock);
+            const std::lock_guard<std::mutex> lock(inputLock);
             input.frameStarted();
             if (threaded)
                 polledInput = input;
         }
         const auto frameEnd = qScopeGuard([this] {
-            QMutexLocker lock(&inputLock);
+            const std::lock_guard<std::mutex> lock(inputLock);
             input.frameEnded();
         });
         int& calls = threaded ? threadCalls : surfaceCalls;
@@ -421,7 +415,7 @@ bool OVWidgetPrivate::isInput(const QEvent& event) {
 void OVWidgetPrivate::recordInput(QEvent& event) {
     inputRecorded = true;
     const int height = surface->pixelSize().height();
-    QMutexLocker lock(&inputLock);
+    std::unique_lock<std::mutex> lock(inputLock);
     switch (event.type()) {
     case QEvent::KeyPress:
         input.keyPress(static_cast<QKeyEvent&>(event));
@@ -447,7 +441,7 @@ void OVWidgetPrivate::recordInput(QEvent& event) {
     default:
         return;
     }
-    if (lock.isLocked())
+    if (lock.owns_lock())
         lock.unlock();
     // A slot of the wheel's signal may have deleted the owner.
     if (frameOnInput && !orphaned)
@@ -455,7 +449,7 @@ void OVWidgetPrivate::recordInput(QEvent& event) {
 }
 
 void OVWidgetPrivate::inputFocusLost() {
-    QMutexLocker lock(&inputLock);
+    const std::lock_guard<std::mutex> lock(inputLock);
     input.focusLost();
 }
 
@@ -486,8 +480,7 @@ void OVWidgetPrivate::requireFrameThread(const char* operation) const {
 
 void OVWidgetPrivate::showCursor(bool show) {
     if (threaded && RenderThread::isCurrent()) {
-        QMetaObject::invokeMethod(
-            &owner, [this, show] { showCursor(show); }, Qt::QueuedConnection);
+        guiCalls->post([this, show] { showCursor(show); });
         return;
     }
     const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
@@ -560,9 +553,7 @@ void OVWidgetPrivate::paintFromTimer() {
         // One that left through the timer's own event would keep the toolkit
         // from ever firing that timer again; it leaves the event loop from a
         // posted call instead, and the frames go on.
-        QMetaObject::invokeMethod(
-            &owner, [failure = std::current_exception()] { std::rethrow_exception(failure); },
-            Qt::QueuedConnection);
+        guiCalls->post([failure = std::current_exception()] { std::rethrow_exception(failure); });
     }
 }
 
@@ -615,7 +606,7 @@ QWindow* OVWidgetPrivate::pointerWindow() const {
 
 void OVWidgetPrivate::emitFinished() {
     {
-        QMutexLocker lock(&inputLock);
+        const std::lock_guard<std::mutex> lock(inputLock);
         input.framesEnded();
     }
     if (holdFinished) {
@@ -627,8 +618,7 @@ void OVWidgetPrivate::emitFinished() {
     // therefore announced once that paint has returned. The render thread
     // announces it on the GUI thread.
     if (painting || threaded)
-        QMetaObject::invokeMethod(
-            &owner, [this] { Q_EMIT owner.finishedRendering(); }, Qt::QueuedConnection);
+        guiCalls->post([this] { Q_EMIT owner.finishedRendering(); });
     else
         Q_EMIT owner.finishedRendering();
 }

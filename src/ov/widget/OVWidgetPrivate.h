@@ -9,19 +9,20 @@
 #include "SurfaceHost.h"
 
 #include <QEvent>
-#include <QMutex>
 #include <QSize>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QObject;
 class QWindow;
 
 namespace ov {
 
+class CallTarget;
 class OVWidget;
 class WaylandPointerLock;
 
@@ -102,7 +103,7 @@ public:
     // that thread, else between two of its frames.
     void onFrameThread(const std::function<void()>& call);
     // What posted frame requests go to: it lives on the frames' thread.
-    QObject& frameTarget();
+    CallTarget& frameTarget();
     // What listeners poll: the snapshot of the frame under way when the
     // frames have a thread of their own, which the input does not stop for.
     const InputState& polled() const { return threaded ? polledInput : input; }
@@ -142,11 +143,12 @@ public:
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     // Guards `input` while the render thread takes its snapshot.
-    QMutex inputLock;
+    std::mutex inputLock;
     InputState polledInput;
     bool threaded = false;
-    QObject* frameObject = nullptr; // on the render thread while threaded
-    int threadCalls = 0;            // surfaceCalls of the render thread
+    CallTarget* frameObject = nullptr; // on the render thread while threaded
+    CallTarget* guiCalls;              // the owner's child, on its thread
+    int threadCalls = 0;               // surfaceCalls of the render thread
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
     // Whether QCursor::setPos moves the pointer; it does not on Wayland.

@@ -1,9 +1,6 @@
 #include "RenderThread.h"
 
-#include <QMetaObject>
 #include <QThread>
-
-#include <exception>
 
 namespace ov {
 
@@ -37,26 +34,6 @@ QThread* RenderThread::thread() {
 
 bool RenderThread::isCurrent() {
     return renderThread && QThread::currentThread() == renderThread;
-}
-
-void RenderThread::run(QObject& target, const std::function<void()>& call) {
-    if (isCurrent()) {
-        call();
-        return;
-    }
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        &target,
-        [&] {
-            try {
-                call();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace ov

@@ -1,9 +1,6 @@
 #ifndef OV_WIDGET_RENDERTHREAD_H
 #define OV_WIDGET_RENDERTHREAD_H
 
-#include <functional>
-
-class QObject;
 class QThread;
 
 namespace ov {
@@ -18,11 +15,6 @@ public:
     static void release();
     static QThread* thread();
     static bool isCurrent();
-
-    // Runs `call` on the render thread and returns once it has, passing its
-    // exception on. The render thread never waits for the GUI thread, so the
-    // GUI thread may always wait for it.
-    static void run(QObject& target, const std::function<void()>& call);
 };
 
 } // namespace ov
