@@ -22,20 +22,22 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
 
 int widgetCount = 1000;
 
+// Atomic: with the render thread, the listeners count on that thread.
 struct Counts {
-    int constructed = 0, destroyed = 0, frames = 0;
+    std::atomic<int> constructed{0}, destroyed{0}, frames{0};
 };
 
 class Counted : public ov::OVRenderListener {
 public:
     // own, if given, counts this listener's frames alone.
-    explicit Counted(Counts& counts, int* own = nullptr) : counts(counts), own(own) {
+    explicit Counted(Counts& counts, std::atomic<int>* own = nullptr) : counts(counts), own(own) {
         ++counts.constructed;
     }
     ~Counted() override { ++counts.destroyed; }
@@ -50,7 +52,7 @@ public:
 
 private:
     Counts& counts;
-    int* own;
+    std::atomic<int>* own;
 };
 
 // Heap bytes in use, mapped blocks included: memory kept but still reachable
@@ -65,13 +67,17 @@ long long heapInUse() {
 // the toolkit may defer a repaint() that follows a composition closely. A
 // native window draws only while exposed: on Wayland the toolkit takes it for
 // hidden while the compositor is more than 100 ms late with a frame callback,
-// until the callback comes.
-void drawFrame(ov::OVWidget& widget) {
+// until the callback comes. The render thread draws it once the call has
+// returned.
+void drawFrame(ov::OVWidget& widget, const std::atomic<int>& frames) {
     if (ovtest::nativeSurface()) {
         const auto* window = qobject_cast<QWindow*>(ovtest::eventTarget(widget));
         QVERIFY(window);
         QVERIFY(ovtest::await([window] { return window->isExposed(); }, 30000));
+        const int before = frames;
         ovtest::paintNow(widget);
+        if (ovtest::renderThread())
+            QVERIFY(ovtest::await([&] { return frames > before; }, 30000));
     } else {
         qobject_cast<QOpenGLWidget*>(ovtest::surfaceOf(widget))->grabFramebuffer();
     }
@@ -97,8 +103,8 @@ private Q_SLOTS:
         for (int i = 0; i < widgetCount; ++i) {
             if (i == widgetCount / 5)
                 warmedUp = heapInUse(); // the driver's caches are filled by now
-            auto* widget = new ov::OVWidget(ovtest::surfaceKind());
-            int drawnFrames = 0;
+            auto* widget = ovtest::makeWidget();
+            std::atomic<int> drawnFrames{0};
             auto* drawn = new Counted(counts, &drawnFrames);
             auto* twice = new Counted(counts);
             auto* removed = new Counted(counts);
@@ -115,14 +121,20 @@ private Q_SLOTS:
             const int framesShown = counts.frames;
             const int drawnShown = drawnFrames;
             for (int frame = 0; frame < 3; ++frame) {
-                drawFrame(*widget);
+                drawFrame(*widget, drawnFrames);
                 if (QTest::currentTestFailed())
                     return;
             }
             // A window exposed again paints a frame of its own.
             QVERIFY(drawnFrames - drawnShown >= 3);
-            // Every frame reaches drawn, twice registered (once), removed and late.
-            QCOMPARE(counts.frames - framesShown, 4 * (drawnFrames - drawnShown));
+            // Every frame reaches drawn, twice registered (once), removed and late;
+            // on the render thread, once the last one is over.
+            if (ovtest::renderThread())
+                QVERIFY(ovtest::await(
+                    [&] { return counts.frames - framesShown == 4 * (drawnFrames - drawnShown); },
+                    30000));
+            else
+                QCOMPARE(counts.frames - framesShown, 4 * (drawnFrames - drawnShown));
             widget->deleteRenderListener(*removed);
             switch (i % 3) {
             case 0:
@@ -140,14 +152,15 @@ private Q_SLOTS:
                 ++refused;
             }
             delete widget;
-            QCOMPARE(counts.destroyed, counts.constructed);
+            QCOMPARE(counts.destroyed.load(), counts.constructed.load());
         }
-        QCOMPARE(counts.constructed, widgetCount * 4 + refused);
-        QVERIFY2(counts.frames >= widgetCount * 3 * 4, qPrintable(QString::number(counts.frames)));
+        QCOMPARE(counts.constructed.load(), widgetCount * 4 + refused);
+        QVERIFY2(counts.frames >= widgetCount * 3 * 4,
+                 qPrintable(QString::number(counts.frames.load())));
         const double growth = double(heapInUse() - warmedUp) / (1 << 20);
         qInfo("%d widgets, %d listeners deleted, %d frames, heap in use %+.1f MiB after the "
               "first %d",
-              widgetCount, counts.destroyed, counts.frames, growth, widgetCount / 5);
+              widgetCount, counts.destroyed.load(), counts.frames.load(), growth, widgetCount / 5);
 #if !defined(__SANITIZE_ADDRESS__) // its quarantine holds freed memory on purpose
         // 800 widgets leaking 10 KiB each would show as 8 MiB.
         if (widgetCount >= 500)

@@ -235,6 +235,63 @@ private Q_SLOTS:
         QVERIFY(ovtest::await([&] { return beatsInFrame >= 5; }, 30000));
     }
 
+    // Paced on the render thread: frames start while a slot holds the GUI
+    // thread.
+    void framesGoOnWhileTheGuiIsBusy() {
+        View view;
+        std::atomic<bool> guiBusy{false};
+        std::atomic<int> duringBusy{0};
+        view.recorder->onRender = [&](ov::OVRenderArea&) { duringBusy += guiBusy ? 1 : 0; };
+        view.widget->setExactPacing(true);
+        view.widget->renderPeriodically(1.0f / 60.0f);
+        QVERIFY(view.start());
+        for (int attempt = 0; attempt < 20 && duringBusy < 3; ++attempt) {
+            guiBusy = true;
+            burn(300);
+            guiBusy = false;
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(duringBusy >= 3, qPrintable(QString::number(duringBusy.load())));
+    }
+
+    // A resize reaches the listeners on the render thread, and every query
+    // of a frame agrees with the reshape before it.
+    void aResizeReachesTheRenderThread() {
+        View view;
+        QMutex lock;
+        QSize reshaped, rendered, renderedDevice;
+        double ratio = 0.0;
+        view.recorder->onRender = [&](ov::OVRenderArea& area) {
+            QMutexLocker hold(&lock);
+            rendered = QSize(area.getWidth(), area.getHeight());
+            renderedDevice = QSize(area.getFramebufferWidth(), area.getFramebufferHeight());
+            ratio = area.getDevicePixelRatio();
+        };
+        struct Reshapes : ov::OVRenderListener {
+            QMutex& lock;
+            QSize& size;
+            Reshapes(QMutex& lock, QSize& size) : lock(lock), size(size) {}
+            void create(ov::OVRenderArea&) override {}
+            void reshape(ov::OVRenderArea& area) override {
+                QMutexLocker hold(&lock);
+                size = QSize(area.getWidth(), area.getHeight());
+            }
+            void render(ov::OVRenderArea&) override {}
+            void stop(ov::OVRenderArea&) override {}
+        };
+        view.widget->addRenderListener(*new Reshapes(lock, reshaped));
+        view.widget->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        view.window->resize(420, 260);
+        const auto settled = [&] {
+            QMutexLocker hold(&lock);
+            return reshaped == QSize(420, 260) && rendered == reshaped;
+        };
+        QVERIFY(ovtest::await(settled, 30000));
+        QMutexLocker hold(&lock);
+        QCOMPARE(renderedDevice, rendered * ratio);
+    }
+
     // The input that the GUI thread records during a frame waits for the
     // next one; that frame sees it.
     void aFrameReadsOneSnapshot() {

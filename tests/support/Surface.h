@@ -22,6 +22,20 @@ inline bool nativeSurface() {
     return surfaceKind() == ov::OVWidget::SurfaceKind::NativeWindow;
 }
 
+// OV_TEST_RENDER_THREAD=1 runs a native suite again with its frames on the
+// render thread.
+inline bool renderThread() {
+    return nativeSurface() && qEnvironmentVariable("OV_TEST_RENDER_THREAD") == QLatin1String("1");
+}
+
+// A widget of the kind under test, on the render thread where asked for.
+inline ov::OVWidget* makeWidget() {
+    auto* widget = new ov::OVWidget(surfaceKind());
+    if (renderThread())
+        widget->setRenderThread(true);
+    return widget;
+}
+
 // The widget's only direct child: the surface, or the container of the native one.
 inline QWidget* surfaceOf(QWidget& widget) {
     const auto children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
