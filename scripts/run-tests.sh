@@ -2,7 +2,7 @@
 # Builds the library and its tests with Qt 6, with Qt 5 and with
 # AddressSanitizer + UndefinedBehaviorSanitizer, and runs every test suite;
 # then the Qt 6 ones again on a Wayland compositor. A ThreadSanitizer tree
-# builds and runs the render thread's suite alone.
+# builds and runs the suites with the render thread on alone.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/wayland.sh"
@@ -24,7 +24,7 @@ ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DE
 cmake -S "$ov_root" -B "$ov_root/build/tsan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON \
     -DOV_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug >"$ov_root/build/tsan.configure.log" 2>&1 ||
     { cat "$ov_root/build/tsan.configure.log"; exit 1; }
-cmake --build "$ov_root/build/tsan" --parallel "$(ov_jobs)" --target tst_renderthread
+cmake --build "$ov_root/build/tsan" --parallel "$(ov_jobs)" --target tst_renderthread tst_leaks
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ov_root/tests/lsan.supp:print_suppressions=0"
@@ -42,7 +42,7 @@ done
 echo "== tests: tsan"
 TSAN_OPTIONS="ignore_noninstrumented_modules=1:suppressions=$ov_root/tests/tsan.supp" \
     ov_with_display ctest --test-dir "$ov_root/build/tsan" --output-on-failure \
-    -R '^tst_renderthread$' || status=1
+    -R '^(tst_renderthread|tst_leaks_native_thread)$' || status=1
 
 # The Qt 6 suites once more as Wayland clients, from the same build: those
 # without real input on a headless compositor, the rest on one whose seat is
