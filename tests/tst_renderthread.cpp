@@ -7,6 +7,7 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -369,6 +370,31 @@ private Q_SLOTS:
         QVERIFY(view->calls.gone);
         QCOMPARE(view->calls.read(view->calls.stop), renderThread);
         QCOMPARE(view->calls.read(view->calls.destroyed), renderThread);
+    }
+
+    // Mouse-look from the render thread: the delta is measured there, the
+    // pointer is moved back to the target by the GUI thread.
+    void mouseLookFromTheRenderThread() {
+        View view;
+        std::atomic<bool> look{false};
+        std::atomic<bool> sawDelta{false};
+        view.recorder->onRender = [&](ov::OVRenderArea& area) {
+            if (!look)
+                return;
+            area.setMousePointer(100, 80);
+            if (area.getMouseDeltaX() > 0.0)
+                sawDelta = true;
+        };
+        view.widget->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        ov::OVWidget& widget = *view.widget;
+        const QPoint target = widget.mapToGlobal(QPoint(100, widget.height() - 1 - 80));
+        look = true;
+        QVERIFY(ovtest::await([&] { return QCursor::pos() == target; }, 10000));
+        // The user moves it right; the next frames see how far.
+        QCursor::setPos(target + QPoint(40, 0));
+        QVERIFY(ovtest::await([&] { return sawDelta.load(); }, 10000));
+        QVERIFY(ovtest::await([&] { return QCursor::pos() == target; }, 10000));
     }
 
     // Thrown on the render thread, caught around the GUI thread's event

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
@@ -190,6 +191,10 @@ void OVWidget::setRenderThread(bool on) {
     // The pointer is held through the compositor's protocol, from the GUI thread.
     if (!d->pointerWarps)
         throw Exception("OVWidget::setRenderThread: no render thread on Wayland", 3);
+    if (!QOpenGLContext::supportsThreadedOpenGL())
+        throw Exception("OVWidget::setRenderThread: this platform's OpenGL draws on the GUI "
+                        "thread only",
+                        3);
     d->setRenderThread(true);
 }
 

@@ -169,7 +169,8 @@ public:
     /// stops rendering and is thrown on the GUI thread out of its event loop.
     ///
     /// Throws ov::Exception (code 3) once the surface exists, for the Widget
-    /// surface kind, which has no render thread yet, and on Wayland.
+    /// surface kind, which has no render thread yet, on Wayland, and where
+    /// the platform's OpenGL cannot draw from another thread.
     void setRenderThread(bool on);
     /// Whether the callbacks run on the render thread.
     bool renderThread() const;
