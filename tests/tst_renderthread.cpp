@@ -218,6 +218,43 @@ private Q_SLOTS:
         QVERIFY(second.calls.contextEverywhere);
     }
 
+    // Switched off again before the first showing, the widget renders on the
+    // GUI thread, paced there.
+    void switchedOffBeforeShowing() {
+        ov::OVWidget widget(Kind::NativeWindow);
+        Calls calls;
+        widget.addRenderListener(*new Recorder(calls));
+        widget.setRenderThread(true);
+        widget.renderPeriodically(0.005f);
+        widget.setRenderThread(false);
+        QVERIFY(!widget.renderThread());
+        widget.resize(200, 150);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(ovtest::await([&] { return calls.renders > 5; }, 30000));
+        QCOMPARE(calls.read(calls.create), QThread::currentThread());
+        QCOMPARE(calls.read(calls.render), QThread::currentThread());
+    }
+
+    // A threaded view and one of the GUI thread in one window: each renders on
+    // its own thread, in its own context.
+    void besideAGuiThreadView() {
+        View view;
+        auto* guiView = new ov::OVWidget(Kind::NativeWindow);
+        Calls guiCalls;
+        guiView->addRenderListener(*new Recorder(guiCalls));
+        view.window->layout()->addWidget(guiView);
+        view.widget->renderPeriodically(0.005f);
+        guiView->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        QVERIFY(
+            ovtest::await([&] { return guiCalls.renders > 5 && view.calls.renders > 5; }, 30000));
+        QCOMPARE(guiCalls.read(guiCalls.render), QThread::currentThread());
+        QVERIFY(view.calls.read(view.calls.render) != QThread::currentThread());
+        QVERIFY(guiCalls.contextEverywhere);
+        QVERIFY(view.calls.contextEverywhere);
+    }
+
     // A long frame holds the render thread, not the GUI's timers.
     void guiStaysLiveDuringLongFrames() {
         View view;
