@@ -200,6 +200,7 @@ private Q_SLOTS:
         QCOMPARE(first.calls.read(first.calls.reshape), renderThread);
         QCOMPARE(second.calls.read(second.calls.render), renderThread);
         QVERIFY(first.widget->renderThread());
+        QVERIFY(first.widget->format().majorVersion() >= 4);
 
         bool finishedOnGui = false;
         connect(first.widget, &ov::OVWidget::finishedRendering, this,

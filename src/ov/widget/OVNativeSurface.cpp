@@ -117,6 +117,11 @@ void OVNativeSurface::requestFormat(const QSurfaceFormat& format) {
 }
 
 QSurfaceFormat OVNativeSurface::obtainedFormat() const {
+    if (frames || framesEnded) {
+        // The render thread makes the context and says what it got.
+        const std::lock_guard<std::mutex> lock(shapeLock);
+        return obtained ? *obtained : requestedFormat();
+    }
     return context ? context->format() : requestedFormat();
 }
 
@@ -207,6 +212,10 @@ void OVNativeSurface::drawThreaded() {
         context->setShareContext(current.share);
         if (!context->create() || !context->makeCurrent(this))
             throw Exception("no OpenGL context for the native surface", 3);
+        {
+            const std::lock_guard<std::mutex> lock(shapeLock);
+            obtained = context->format();
+        }
         host.initializeGL();
     } else {
         if (current.size != boundSize)

@@ -4,10 +4,12 @@
 #include "RenderSurface.h"
 #include "SurfaceInput.h"
 
+#include <QSurfaceFormat>
 #include <QWindow>
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -80,9 +82,10 @@ private:
     };
     CallTarget* frames = nullptr;
     std::function<void()> requestThreadedFrame;
-    std::mutex shapeLock;
+    mutable std::mutex shapeLock;
     Shape published;
     unsigned publishedResizes = 0;
+    std::optional<QSurfaceFormat> obtained; // by the render thread's context
     Shape current;
     unsigned drawnResizes = 0;
     bool threadSized = false;
