@@ -1,5 +1,8 @@
 #include "OVInternalWidget.h"
 
+#include "FramebufferRead.h"
+#include "PaintTarget.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
@@ -35,6 +38,7 @@ void OVInternalWidget::paintNow() {
     // another, the toolkit would paint nothing either.
     if (!created || !isVisible() || !window()->testAttribute(Qt::WA_Mapped))
         return;
+    QScopedValueRollback<bool> direct(swapDirect, true);
     // Its size first: reshape before the first frame at it.
     if (resizeWaiting) {
         takeUpResize();
@@ -54,10 +58,19 @@ void OVInternalWidget::drawAhead(bool resized) {
             return;
     }
     clearBuffer();
-    host.paintGL();
+    const bool drawn = host.paintGL();
     drawnAhead = true;
     shownFrame = true;
     update();
+    if (drawn && !released)
+        announceFrame();
+}
+
+void OVInternalWidget::announceFrame() {
+    if (swapDirect)
+        host.frameSwapped();
+    else
+        host.frameSwappedAfterPaint();
 }
 
 void OVInternalWidget::requestPaint() {
@@ -65,9 +78,8 @@ void OVInternalWidget::requestPaint() {
 }
 
 // The toolkit resizes inside its layout of the window, which a listener's
-// create or reshape may delete: a new size is taken up at the next turn, or
-// by an earlier frame, and the window shows the last frame stretched until
-// then. An empty size only hides the surface; the first one makes the
+// create or reshape may delete: a new size is taken up at the next turn, by an
+// earlier frame, or by a grab. An empty size only hides the surface; the first one makes the
 // context at once, inside show() where a failure of its check belongs.
 void OVInternalWidget::resizeEvent(QResizeEvent* event) {
     if (event->size().isEmpty() || !created || !context())
@@ -84,10 +96,11 @@ void OVInternalWidget::waitForResize() {
         this, [this] { takeUpResize(); }, Qt::QueuedConnection);
 }
 
-void OVInternalWidget::takeUpResize() {
+void OVInternalWidget::takeUpResize(bool insidePaint) {
     if (!resizeWaiting)
         return;
     resizeWaiting = false;
+    QScopedValueRollback<bool> direct(swapDirect, !insidePaint);
     if (size() == bufferSize && devicePixelRatioF() == bufferRatio) {
         // Made at this size already, as at the first show: the toolkit would
         // make it anew and go on composing the old one.
@@ -153,6 +166,28 @@ QSurfaceFormat OVInternalWidget::obtainedFormat() const {
     return got;
 }
 
+// What the toolkit's own grab would give, without a frame of its own where
+// one is held, and without its samples' resolve, which the scissor test that a
+// listener left on would clip.
+QImage OVInternalWidget::grabFramebuffer() {
+    if (!created)
+        return QImage();
+    if (!host.inCallbacks() && (resizeWaiting || !shownFrame)) {
+        if (resizeWaiting)
+            takeUpResize();
+        else
+            paintNow();
+        if (released)
+            return QImage();
+    }
+    if (!isContextCurrent())
+        makeCurrent();
+    if (!isContextCurrent())
+        return QImage();
+    return readFramebuffer(defaultFramebufferObject(), size() * devicePixelRatioF(),
+                           devicePixelRatioF());
+}
+
 void OVInternalWidget::release(bool windowGoing) {
     released = true;
     // Parked, hidden, in the same window: moved to another window, the
@@ -192,14 +227,17 @@ void OVInternalWidget::paintGL() {
     // The frame is in the framebuffer object already. A frame for a size
     // still waiting would come before its reshape. While frames are driven,
     // a paint the toolkit makes on its own, as for an expose, shows the last
-    // one: the next comes outside its paint.
-    if (drawnAhead || resizeWaiting || (shownFrame && host.framesDriven())) {
+    // one: the next comes outside its paint. So does the toolkit's grab.
+    const bool grab = !inPaintEvent;
+    if (drawnAhead || resizeWaiting || (shownFrame && (grab || host.framesDriven()))) {
         drawnAhead = false;
         return;
     }
     clearBuffer();
-    host.paintGL();
+    const bool drawn = host.paintGL();
     shownFrame = true;
+    if (drawn && !released)
+        announceFrame();
 }
 
 // Every frame draws the whole surface, and the buffer is cleared first, as the
@@ -215,8 +253,33 @@ void OVInternalWidget::clearBuffer() {
 // waits, the toolkit's paint would tie the window's composition to the old
 // framebuffer object for good; without it the window shows the last frame.
 void OVInternalWidget::paintEvent(QPaintEvent* event) {
-    if (!released && !resizeWaiting)
-        QOpenGLWidget::paintEvent(event);
+    if (released || resizeWaiting)
+        return;
+    QScopedValueRollback<bool> inPaint(inPaintEvent, true);
+    QOpenGLWidget::paintEvent(event);
+}
+
+bool OVInternalWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        if (watchedParent)
+            watchedParent->removeEventFilter(this);
+        watchedParent = parentWidget();
+        if (watchedParent)
+            watchedParent->installEventFilter(this);
+    }
+    return QOpenGLWidget::event(event);
+}
+
+// QWidget::grab() and render() paint the parent and then read this surface's
+// buffer without a paint of it: a size still waiting is taken up there, unless
+// a listener's callback is under way (it may be a listener's own grab). A
+// paint on screen leaves it to the next turn, since the toolkit has listed
+// the buffers to compose by then.
+bool OVInternalWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedParent && event->type() == QEvent::Paint && resizeWaiting && !released &&
+        !host.inCallbacks() && paintsOffScreen(*watchedParent))
+        takeUpResize(true);
+    return QOpenGLWidget::eventFilter(watched, event);
 }
 
 void OVInternalWidget::focusOutEvent(QFocusEvent* event) {

@@ -1,11 +1,15 @@
 #include "OVNativeSurface.h"
 
+#include "FramebufferRead.h"
+#include "PaintTarget.h"
+
 #include <ov/engine/Exception.h>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QWidget>
 
 namespace ov {
@@ -35,13 +39,28 @@ void OVNativeSurface::makeContextCurrent() {
         return;
     // A top-level window that is being torn down has destroyed this window's
     // surface first; the context, which holds the listeners' objects, lives on.
+    makeOffscreenCurrent();
+}
+
+bool OVNativeSurface::makeOffscreenCurrent() {
     if (!offscreen) {
         offscreen = new QOffscreenSurface(context->screen(), this);
         offscreen->setFormat(context->format());
         offscreen->create();
     }
-    if (offscreen->isValid())
-        context->makeCurrent(offscreen);
+    return offscreen->isValid() && context->makeCurrent(offscreen);
+}
+
+// Inside show(), as the widget surface makes its context, so that a failed
+// check throws from there on both kinds and format() tells what the context
+// got from then on. Tried once, like the widget surface: a context that fails
+// the check stays unused rather than raising on every frame.
+void OVNativeSurface::makeContext() {
+    context = new QOpenGLContext(this);
+    context->setFormat(requestedFormat());
+    if (!context->create() || !makeOffscreenCurrent())
+        throw Exception("no OpenGL context for the native surface", 3);
+    host.initializeGL();
 }
 
 void OVNativeSurface::requestPaint() {
@@ -102,6 +121,26 @@ QSurfaceFormat OVNativeSurface::obtainedFormat() const {
     return context ? context->format() : requestedFormat();
 }
 
+// The back buffer is undefined after a swap, and a copy of every frame would
+// cost each frame: a grab draws a frame of its own instead and reads it before
+// its swap. Inside a callback, where a frame is under way already, it reads
+// what has been drawn so far.
+QImage OVNativeSurface::grabFramebuffer() {
+    if (!context)
+        return QImage();
+    if (host.inCallbacks()) {
+        if (!isContextCurrent())
+            return QImage();
+        return readFramebuffer(context->defaultFramebufferObject(), devicePixelSize(),
+                               devicePixelRatio());
+    }
+    QImage frame;
+    grabbed = &frame;
+    paintNow();
+    grabbed = nullptr;
+    return frame;
+}
+
 void OVNativeSurface::release(bool) {
     released = true;
     container->hide();
@@ -117,6 +156,8 @@ bool OVNativeSurface::event(QEvent* event) {
     if (event->type() == QEvent::Show) {
         const QWindow* top = container->window()->windowHandle();
         shownBeforeTopLevel = !top || !top->isExposed();
+        if (!context)
+            makeContext();
     }
     return QWindow::event(event);
 }
@@ -133,34 +174,30 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 void OVNativeSurface::paintNow() {
     // Like the widget surface, which the toolkit neither makes nor paints
     // while it is empty. The container keeps this window at 1 x 1 then.
-    if (!isExposed() || container->size().isEmpty())
+    if (!context || !isExposed() || container->size().isEmpty())
         return;
-    if (!context) {
-        // Tried once, like the widget surface: a context that fails the
-        // check stays unused rather than raising on every frame.
-        context = new QOpenGLContext(this);
-        context->setFormat(requestedFormat());
-        if (!context->create() || !context->makeCurrent(this))
-            throw Exception("no OpenGL context for the native surface", 3);
-        host.initializeGL();
-    } else {
-        // Mesa's software driver on Wayland goes on drawing at the old size
-        // into the buffer of a window resized since the last frame, past its
-        // end when it shrank, unless the window is bound anew.
-        if (size() != boundSize)
-            context->doneCurrent();
-        if (!context->makeCurrent(this))
-            return;
-    }
+    // Mesa's software driver on Wayland goes on drawing at the old size into
+    // the buffer of a window resized since the last frame, past its end when
+    // it shrank, unless the window is bound anew.
+    if (size() != boundSize)
+        context->doneCurrent();
+    if (!context->makeCurrent(this))
+        return;
     boundSize = size();
     if (!sized) {
         sized = true;
         host.resizeGL();
     }
-    host.paintGL();
+    const bool drawn = host.paintGL();
     // A listener may have deleted the widget, and so released this window.
-    if (!released)
-        context->swapBuffers(this);
+    if (released)
+        return;
+    if (drawn && grabbed)
+        *grabbed = readFramebuffer(context->defaultFramebufferObject(), devicePixelSize(),
+                                   devicePixelRatio());
+    context->swapBuffers(this);
+    if (drawn)
+        host.frameSwapped();
 }
 
 void OVNativeSurface::focusOutEvent(QFocusEvent* event) {
@@ -183,6 +220,10 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::Paint:
             exposeUnderParent();
+            if (paintsOffScreen(*container)) {
+                paintGrab();
+                return true;
+            }
             break;
         case QEvent::FocusOut:
             // Unless the keyboard went into this window.
@@ -210,6 +251,14 @@ void OVNativeSurface::exposeUnderParent() {
         return;
     setVisible(false);
     setVisible(true);
+}
+
+void OVNativeSurface::paintGrab() {
+    const QImage frame = grabFramebuffer();
+    if (frame.isNull())
+        return;
+    QPainter painter(container);
+    painter.drawImage(container->rect(), frame);
 }
 
 bool OVNativeSurface::keysComeThroughContainer() const {

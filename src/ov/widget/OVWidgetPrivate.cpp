@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace ov {
 
@@ -150,21 +152,53 @@ void OVWidgetPrivate::resizeGL() {
     cycle.resize();
 }
 
-void OVWidgetPrivate::paintGL() {
+bool OVWidgetPrivate::paintGL() {
     if (!contextReady || isEmpty())
-        return;
+        return false;
+    bool drawn = false;
     {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.
         input.frameStarted();
         const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
         QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
-        cycle.paint();
+        drawn = cycle.paint();
     }
     if (exactPeriod > 0)
         FrameDriver::current().frameDoneExact(exactPeriod);
     else if (renderInterval >= 0)
         FrameDriver::current().frameDone(renderInterval);
+    return drawn;
+}
+
+void OVWidgetPrivate::frameSwapped() {
+    if (orphaned)
+        return;
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    Q_EMIT owner.frameSwapped();
+}
+
+// Only frames that the toolkit paints itself come here, never those of the
+// frame loop, so the posted call costs nothing on the steady path.
+void OVWidgetPrivate::frameSwappedAfterPaint() {
+    if (orphaned || swapsAfterPaint++ > 0)
+        return;
+    QMetaObject::invokeMethod(
+        &owner,
+        [this] {
+            // A slot may delete the owner, and this state with it.
+            for (int pending = std::exchange(swapsAfterPaint, 0); pending > 0; --pending) {
+                QPointer<OVWidget> alive(&owner);
+                frameSwapped();
+                if (!alive)
+                    return;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool OVWidgetPrivate::inCallbacks() const {
+    return cycle.isInCallbacks();
 }
 
 bool OVWidgetPrivate::framesDriven() const {

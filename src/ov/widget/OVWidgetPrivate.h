@@ -37,7 +37,10 @@ public:
     // called.
     void initializeGL() override;
     void resizeGL() override;
-    void paintGL() override;
+    bool paintGL() override;
+    void frameSwapped() override;
+    void frameSwappedAfterPaint() override;
+    bool inCallbacks() const override;
     bool framesDriven() const override;
 
     void inputKeyPress(const QKeyEvent& event) override;
@@ -97,6 +100,7 @@ public:
     float renderSeconds = 0.0f;
     bool exactPacing = false;
     bool frameRequested = false;  // a frame of requestFrame is on its way
+    int swapsAfterPaint = 0;      // frames whose frameSwapped waits for the toolkit's paint
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;

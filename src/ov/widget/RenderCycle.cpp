@@ -262,9 +262,9 @@ void RenderCycle::resize() {
     // A stop asked for here is left to the next paint.
 }
 
-void RenderCycle::paint() {
+bool RenderCycle::paint() {
     if (!rendering)
-        return;
+        return false;
     if (lastTime == -1.0)
         startClock = clock();
     lastTime = time;
@@ -272,7 +272,7 @@ void RenderCycle::paint() {
     if (stopRequested) {
         stopRequested = false;
         stop();
-        return;
+        return false;
     }
     {
         Delivery delivery(*this);
@@ -282,6 +282,7 @@ void RenderCycle::paint() {
         stopRequested = false;
         stop();
     }
+    return true;
 }
 
 void RenderCycle::stop() {
