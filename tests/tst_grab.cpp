@@ -319,6 +319,33 @@ private Q_SLOTS:
         QVERIFY2(calls.endsWith(QStringLiteral("A.render A.stop A.deleted")), qPrintable(calls));
     }
 
+    // A host that saves each frame as it is announced: the widget surface
+    // reads the frame it holds; the native window, which would draw a frame
+    // for the grab and announce it in turn, gives nothing.
+    void grabFromAFrameSwappedSlot() {
+        Window host;
+        auto* picture = new Picture;
+        host.view->addRenderListener(*picture);
+        int swaps = 0;
+        QImage saved;
+        connect(host.view, &ov::OVWidget::frameSwapped, this, [&] {
+            ++swaps;
+            saved = host.view->grabFramebuffer();
+        });
+        host.view->renderPeriodically(0.01f);
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        QVERIFY(await([&] { return swaps >= 3; }, 10000));
+        host.view->stopRenderPeriodically();
+        QVERIFY(await([&] { return swaps == picture->renders; }, 5000));
+        if (ovtest::nativeSurface())
+            QVERIFY(saved.isNull());
+        else
+            QVERIFY2(pictureMismatch(saved, host.viewDeviceSize()).isEmpty(),
+                     qPrintable(pictureMismatch(saved, host.viewDeviceSize())));
+        host.view->stopRendering();
+    }
+
     void grabRightAfterAResize_data() { addGrabRows(); }
 
     // Before the event loop turns the new size waits; the grab takes it up,

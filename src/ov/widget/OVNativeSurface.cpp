@@ -10,6 +10,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace ov {
@@ -124,9 +125,10 @@ QSurfaceFormat OVNativeSurface::obtainedFormat() const {
 // The back buffer is undefined after a swap, and a copy of every frame would
 // cost each frame: a grab draws a frame of its own instead and reads it before
 // its swap. Inside a callback, where a frame is under way already, it reads
-// what has been drawn so far.
+// what has been drawn so far. A slot of frameSwapped that grabbed so would
+// draw frames without end.
 QImage OVNativeSurface::grabFramebuffer() {
-    if (!context)
+    if (!context || host.announcingFrame())
         return QImage();
     if (host.inCallbacks()) {
         if (!isContextCurrent())
@@ -196,7 +198,9 @@ void OVNativeSurface::paintNow() {
         *grabbed = readFramebuffer(context->defaultFramebufferObject(), devicePixelSize(),
                                    devicePixelRatio());
     context->swapBuffers(this);
-    if (drawn)
+    if (drawn && inGrabPaint)
+        host.frameSwappedAfterPaint();
+    else if (drawn)
         host.frameSwapped();
 }
 
@@ -254,6 +258,7 @@ void OVNativeSurface::exposeUnderParent() {
 }
 
 void OVNativeSurface::paintGrab() {
+    QScopedValueRollback<bool> inPaint(inGrabPaint, true);
     const QImage frame = grabFramebuffer();
     if (frame.isNull())
         return;

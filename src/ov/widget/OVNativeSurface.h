@@ -65,6 +65,7 @@ private:
     QOffscreenSurface* offscreen = nullptr;
     // Where the frame under way is read before its swap, for a grab.
     QImage* grabbed = nullptr;
+    bool inGrabPaint = false; // inside the toolkit's paint of the window
     bool sized = false;
     QSize boundSize;
     bool released = false;

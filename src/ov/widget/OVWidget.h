@@ -142,9 +142,10 @@ public:
     /// been drawn so far. A surface that was never shown gives a null image
     /// and starts nothing: no context, no callback, and setFormat() still
     /// works. So does a native window that is not on screen, or whose
-    /// rendering has ended. The image is made for the call: a grab costs the
-    /// frames nothing.
-    /// Throws ov::Exception (code 3) off the widget's thread.
+    /// rendering has ended, and a native window's grab from a slot of
+    /// frameSwapped(), which would otherwise draw frames without end. The image is made for the
+    /// call: a grab costs the frames nothing. Throws ov::Exception (code 3) off the widget's
+    /// thread.
     QImage grabFramebuffer();
 
     /// 640 x 480, so that a dock or a splitter gives the surface room.

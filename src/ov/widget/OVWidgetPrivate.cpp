@@ -175,6 +175,7 @@ void OVWidgetPrivate::frameSwapped() {
     if (orphaned)
         return;
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    QScopedValueRollback<int> slot(announcing, announcing + 1);
     Q_EMIT owner.frameSwapped();
 }
 
@@ -199,6 +200,10 @@ void OVWidgetPrivate::frameSwappedAfterPaint() {
 
 bool OVWidgetPrivate::inCallbacks() const {
     return cycle.isInCallbacks();
+}
+
+bool OVWidgetPrivate::announcingFrame() const {
+    return announcing > 0;
 }
 
 bool OVWidgetPrivate::framesDriven() const {

@@ -41,6 +41,7 @@ public:
     void frameSwapped() override;
     void frameSwappedAfterPaint() override;
     bool inCallbacks() const override;
+    bool announcingFrame() const override;
     bool framesDriven() const override;
 
     void inputKeyPress(const QKeyEvent& event) override;
@@ -101,6 +102,7 @@ public:
     bool exactPacing = false;
     bool frameRequested = false;  // a frame of requestFrame is on its way
     int swapsAfterPaint = 0;      // frames whose frameSwapped waits for the toolkit's paint
+    int announcing = 0;           // frameSwapped emissions under way
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;

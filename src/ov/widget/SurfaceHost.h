@@ -25,6 +25,8 @@ public:
     virtual void frameSwappedAfterPaint() = 0;
     // A listener's callback is under way: the surface draws no frame then.
     virtual bool inCallbacks() const = 0;
+    // A slot of frameSwapped is under way.
+    virtual bool announcingFrame() const = 0;
     // Frames come from the host's frame loop rather than from the toolkit's
     // paints.
     virtual bool framesDriven() const = 0;
