@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -133,18 +134,40 @@ struct Window {
     QSize viewDeviceSize() const { return view->size() * view->devicePixelRatioF(); }
 
     // The view's part of a grab of the whole window, at device pixels.
-    QImage grabbedView() {
-        const QImage shot = window.grab().toImage();
+    QImage grabbedView() { return viewIn(window.grab().toImage()); }
+
+    // The same, of the window rendered through a painter of the host's.
+    QImage renderedView() {
+        const double ratio = window.devicePixelRatioF();
+        QImage shot(window.size() * ratio, QImage::Format_RGB32);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::black);
+        {
+            QPainter painter(&shot);
+            window.render(&painter);
+        }
+        return viewIn(shot);
+    }
+
+    QImage viewIn(const QImage& shot) {
         const double ratio = shot.devicePixelRatio();
         const QPoint at = view->mapTo(&window, QPoint(0, 0)) * ratio;
         return shot.copy(QRect(at, viewDeviceSize()));
     }
 };
 
-enum class Grab { Framebuffer, Window };
+enum class Grab { Framebuffer, Window, Render };
 
 QImage grabOf(Window& host, Grab how) {
-    return how == Grab::Framebuffer ? host.view->grabFramebuffer() : host.grabbedView();
+    switch (how) {
+    case Grab::Framebuffer:
+        return host.view->grabFramebuffer();
+    case Grab::Window:
+        return host.grabbedView();
+    case Grab::Render:
+        break;
+    }
+    return host.renderedView();
 }
 
 } // namespace
@@ -160,6 +183,7 @@ class GrabTest : public QObject {
         QTest::addColumn<Grab>("how");
         QTest::addRow("grabFramebuffer") << Grab::Framebuffer;
         QTest::addRow("window grab") << Grab::Window;
+        QTest::addRow("window render") << Grab::Render;
     }
 
 private Q_SLOTS:
@@ -175,6 +199,7 @@ private Q_SLOTS:
             QTest::addRow("grabFramebuffer, %d samples", samples)
                 << Grab::Framebuffer << samples << true;
             QTest::addRow("window grab, %d samples", samples) << Grab::Window << samples << true;
+            QTest::addRow("window render, %d samples", samples) << Grab::Render << samples << true;
             QTest::addRow("grabFramebuffer, %d samples, paused", samples)
                 << Grab::Framebuffer << samples << false;
             QTest::addRow("window grab, %d samples, paused", samples)
@@ -394,7 +419,7 @@ private Q_SLOTS:
         auto* picture = new Picture;
         host.view->addRenderListener(*picture);
         const QImage image = grabOf(host, how);
-        if (how == Grab::Window && !ovtest::nativeSurface()) {
+        if (how != Grab::Framebuffer && !ovtest::nativeSurface()) {
             QCoreApplication::processEvents();
             QCOMPARE(journal.take(), QStringLiteral("P.create P.reshape P.render"));
             const int before = picture->renders;

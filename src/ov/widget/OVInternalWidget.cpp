@@ -79,8 +79,9 @@ void OVInternalWidget::requestPaint() {
 
 // The toolkit resizes inside its layout of the window, which a listener's
 // create or reshape may delete: a new size is taken up at the next turn, by an
-// earlier frame, or by a grab. An empty size only hides the surface; the first one makes the
-// context at once, inside show() where a failure of its check belongs.
+// earlier frame, or by a grab. An empty size only hides the surface; the first
+// one makes the context at once, inside show() where a failure of its check
+// belongs.
 void OVInternalWidget::resizeEvent(QResizeEvent* event) {
     if (event->size().isEmpty() || !created || !context())
         QOpenGLWidget::resizeEvent(event);
