@@ -2,6 +2,7 @@
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/Platform.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
 
@@ -287,6 +288,15 @@ private Q_SLOTS:
                                 .split(QLatin1Char('\n'));
         const QString report = lines.join(QStringLiteral(" | ")) + QStringLiteral(" | ") +
                                QString::fromLocal8Bit(probe.readAllStandardError());
+        // Wayland gives the native window no offscreen surface to check a
+        // context on before the window is exposed.
+        if (ovtest::nativeSurface() && ovtest::onWayland()) {
+            QVERIFY2(!lines.isEmpty() && lines.first().startsWith(QStringLiteral("format after")),
+                     qPrintable(report));
+            lines.removeFirst();
+            expected.replace(QStringLiteral("from show()"), QStringLiteral("from the event loop"));
+            format.clear();
+        }
         if (!format.isEmpty()) {
             QVERIFY2(!lines.isEmpty() &&
                          QRegularExpression(QRegularExpression::anchoredPattern(format))
@@ -296,7 +306,7 @@ private Q_SLOTS:
             lines.removeFirst();
         }
         QVERIFY2(lines.join(QLatin1Char('\n')) == expected, qPrintable(report));
-        QCOMPARE(probe.exitCode(), format.isEmpty() ? 1 : 0);
+        QCOMPARE(probe.exitCode(), expected == QLatin1String("rendered") ? 0 : 1);
     }
 
     void destroyingARunningWidget() {

@@ -10,12 +10,15 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QWidget>
 
 namespace ov {
 
-OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
+OVNativeSurface::OVNativeSurface(SurfaceHost& host)
+    : SurfaceInput(host),
+      onWayland(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     setSurfaceType(QWindow::OpenGLSurface);
     requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
@@ -54,13 +57,28 @@ bool OVNativeSurface::makeOffscreenCurrent() {
 
 // Inside show(), as the widget surface makes its context, so that a failed
 // check throws from there on both kinds and format() tells what the context
-// got from then on. Tried once, like the widget surface: a context that fails
-// the check stays unused rather than raising on every frame.
-void OVNativeSurface::makeContext() {
+// got from then on; the window is not exposed yet, so the check runs on an
+// offscreen surface. Wayland has none: there it would be a hidden window of
+// its own for every view, which the toolkit's Wayland client does not
+// survive being made and dropped beside a view's window, so the context is
+// made at the first expose there. Tried once, like the widget surface: a
+// context that fails the check stays unused rather than raising on every
+// frame.
+void OVNativeSurface::makeContext(bool onWindow) {
     context = new QOpenGLContext(this);
     context->setFormat(requestedFormat());
-    if (!context->create() || !makeOffscreenCurrent())
+    if (!context->create() || !(onWindow ? context->makeCurrent(this) : makeOffscreenCurrent()))
         throw Exception("no OpenGL context for the native surface", 3);
+    if (onWindow) {
+        host.initializeGL();
+        return;
+    }
+    // Made for the check only; teardown makes one again if it needs it.
+    const auto dropOffscreen = qScopeGuard([this] {
+        context->doneCurrent();
+        delete offscreen;
+        offscreen = nullptr;
+    });
     host.initializeGL();
 }
 
@@ -158,8 +176,8 @@ bool OVNativeSurface::event(QEvent* event) {
     if (event->type() == QEvent::Show) {
         const QWindow* top = container->window()->windowHandle();
         shownBeforeTopLevel = !top || !top->isExposed();
-        if (!context)
-            makeContext();
+        if (!context && !onWayland)
+            makeContext(false);
     }
     return QWindow::event(event);
 }
@@ -176,8 +194,10 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 void OVNativeSurface::paintNow() {
     // Like the widget surface, which the toolkit neither makes nor paints
     // while it is empty. The container keeps this window at 1 x 1 then.
-    if (!context || !isExposed() || container->size().isEmpty())
+    if (!isExposed() || container->size().isEmpty())
         return;
+    if (!context)
+        makeContext(true);
     // Mesa's software driver on Wayland goes on drawing at the old size into
     // the buffer of a window resized since the last frame, past its end when
     // it shrank, unless the window is bound anew.
@@ -250,8 +270,7 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
 // frame for a new subsurface, which the compositor places only at the
 // top-level's next commit.
 void OVNativeSurface::exposeUnderParent() {
-    if (!shownBeforeTopLevel || isExposed() || !isVisible() ||
-        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!shownBeforeTopLevel || isExposed() || !isVisible() || !onWayland)
         return;
     setVisible(false);
     setVisible(true);

@@ -52,8 +52,9 @@ private:
     // through its container.
     bool keysComeThroughContainer() const;
     void exposeUnderParent();
-    // Made and checked when the window is first shown, before it is exposed.
-    void makeContext();
+    // Made and checked when the window is first shown, before it is exposed,
+    // or at its first expose.
+    void makeContext(bool onWindow);
     bool makeOffscreenCurrent();
     // The container painted into an image, as by QWidget::grab(): the view
     // is a window of its own, which such a paint does not see.
@@ -66,6 +67,7 @@ private:
     // Where the frame under way is read before its swap, for a grab.
     QImage* grabbed = nullptr;
     bool inGrabPaint = false; // inside the toolkit's paint of the window
+    const bool onWayland;
     bool sized = false;
     QSize boundSize;
     bool released = false;

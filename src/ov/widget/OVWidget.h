@@ -33,7 +33,8 @@ class OVWidgetPrivate;
 ///
 /// Both kinds make and check their context inside the show() that first shows
 /// the surface, which throws ov::Exception (code 3) when the context is below
-/// OpenGL 4; format() tells what the context got from then on.
+/// OpenGL 4; format() tells what the context got from then on. On Wayland the
+/// native window does so at its first expose instead.
 class OV_EXPORT OVWidget : public QWidget, public OVRenderArea {
     Q_OBJECT
 
