@@ -10,7 +10,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QWidget>
 
@@ -69,16 +68,6 @@ void OVNativeSurface::makeContext(bool onWindow) {
     context->setFormat(requestedFormat());
     if (!context->create() || !(onWindow ? context->makeCurrent(this) : makeOffscreenCurrent()))
         throw Exception("no OpenGL context for the native surface", 3);
-    if (onWindow) {
-        host.initializeGL();
-        return;
-    }
-    // Made for the check only; teardown makes one again if it needs it.
-    const auto dropOffscreen = qScopeGuard([this] {
-        context->doneCurrent();
-        delete offscreen;
-        offscreen = nullptr;
-    });
     host.initializeGL();
 }
 

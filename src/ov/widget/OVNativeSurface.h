@@ -62,7 +62,8 @@ private:
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
-    // Where the context is made current once the window's surface is gone.
+    // Where the context is checked before the window is exposed, and made
+    // current once the window's surface is gone.
     QOffscreenSurface* offscreen = nullptr;
     // Where the frame under way is read before its swap, for a grab.
     QImage* grabbed = nullptr;
