@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace ov {
 
@@ -194,9 +195,9 @@ void OVWidgetPrivate::resizeGL() {
     cycle.resize();
 }
 
-void OVWidgetPrivate::paintGL() {
+bool OVWidgetPrivate::paintGL() {
     if (!contextReady || isEmpty() || holdFrame())
-        return;
+        return false;
     // This frame answers the requests made so far.
     frameRequested = false;
     // A new ratio alone, as on another screen, sends the surface no resize.
@@ -204,20 +205,57 @@ void OVWidgetPrivate::paintGL() {
         resizeGL();
         // A listener's reshape may have deleted the widget.
         if (orphaned)
-            return;
+            return false;
     }
+    bool drawn = false;
     {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.
         input.frameStarted();
         const auto frameEnd = qScopeGuard([this] { input.frameEnded(); });
         QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
-        cycle.paint();
+        drawn = cycle.paint();
     }
     if (exactPeriod > 0)
         FrameDriver::current().frameDoneExact(exactPeriod);
     else if (renderInterval >= 0)
         FrameDriver::current().frameDone(renderInterval);
+    return drawn;
+}
+
+void OVWidgetPrivate::frameSwapped() {
+    if (orphaned)
+        return;
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    QScopedValueRollback<int> slot(announcing, announcing + 1);
+    Q_EMIT owner.frameSwapped();
+}
+
+// Only frames that the toolkit paints itself come here, never those of the
+// frame loop, so the posted call costs nothing on the steady path.
+void OVWidgetPrivate::frameSwappedAfterPaint() {
+    if (orphaned || swapsAfterPaint++ > 0)
+        return;
+    QMetaObject::invokeMethod(
+        &owner,
+        [this] {
+            // A slot may delete the owner, and this state with it.
+            for (int pending = std::exchange(swapsAfterPaint, 0); pending > 0; --pending) {
+                QPointer<OVWidget> alive(&owner);
+                frameSwapped();
+                if (!alive)
+                    return;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool OVWidgetPrivate::inCallbacks() const {
+    return cycle.isInCallbacks();
+}
+
+bool OVWidgetPrivate::announcingFrame() const {
+    return announcing > 0;
 }
 
 bool OVWidgetPrivate::framesDriven() const {

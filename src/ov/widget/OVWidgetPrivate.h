@@ -39,10 +39,13 @@ public:
     // called.
     void initializeGL() override;
     void resizeGL() override;
-    void paintGL() override;
+    bool paintGL() override;
+    void frameSwapped() override;
+    void frameSwappedAfterPaint() override;
+    bool inCallbacks() const override;
+    bool announcingFrame() const override;
     bool framesDriven() const override;
     bool holdFrame() override;
-    bool inCallbacks() const override { return cycle.isInCallbacks(); }
 
     // The surface's input goes on to the owner in the owner's coordinates, as
     // any widget's does: through its event filters, and to its parents when
@@ -120,6 +123,8 @@ public:
     bool createOnNextFrame = false;
     bool frameOnInput = false;    // every recorded input event asks for a frame
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
+    int swapsAfterPaint = 0;      // frames whose frameSwapped waits for the toolkit's paint
+    int announcing = 0;           // frameSwapped emissions under way
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     PointerWarp warp;
