@@ -1,9 +1,11 @@
 // Shows an OVWidget and reports how the surface's initialisation went, for
 // tests that run it with a driver set to report another OpenGL version.
 //
-// Prints "rendered" once a frame was drawn, or "exception <code>: <message>"
-// followed, after the host carried on with its event loop for a while, by
-// "listener calls after the exception: N".
+// Prints "rendered" once a frame was drawn, or "exception <code> from <call>:
+// <message>", where the call is show() or the event loop, followed, after the
+// host carried on with its event loop for a while, by "listener calls after
+// the exception: N". Then the format the context got, as seen right after
+// show(): "format after show: <major>.<minor>".
 
 #include "support/LeakCheck.h"
 #include "support/Surface.h"
@@ -40,11 +42,15 @@ int run() {
     QObject::connect(&widget, &ov::OVWidget::finishedRendering, qApp, &QApplication::quit);
     QTimer::singleShot(20000, qApp, [] { QApplication::exit(3); });
     widget.renderPeriodically(0.01f);
+    const char* call = "show()";
     try {
         widget.show();
+        std::printf("format after show: %d.%d\n", widget.format().majorVersion(),
+                    widget.format().minorVersion());
+        call = "the event loop";
         return QApplication::exec();
     } catch (const ov::Exception& e) {
-        std::printf("exception %d: %s\n", e.getCode(), e.what());
+        std::printf("exception %d from %s: %s\n", e.getCode(), call, e.what());
         // A host that carries on: the surface must not call listeners on the
         // refused context, whatever the toolkit paints or resizes.
         listenerCalls = 0;

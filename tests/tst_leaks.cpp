@@ -13,7 +13,7 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QApplication>
-#include <QOpenGLWidget>
+#include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -63,8 +63,9 @@ long long heapInUse() {
     return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
-// Paints a frame at once: the widget surface through its framebuffer, since
-// the toolkit may defer a repaint() that follows a composition closely. A
+// Paints a frame: the widget surface on request, since the toolkit may defer
+// a repaint() that follows a composition closely, and a grab reads the frame
+// it holds. A
 // native window draws only while exposed: on Wayland the toolkit takes it for
 // hidden while the compositor is more than 100 ms late with a frame callback,
 // until the callback comes. The render thread draws it once the call has
@@ -79,7 +80,9 @@ void drawFrame(ov::OVWidget& widget, const std::atomic<int>& frames) {
         if (ovtest::renderThread())
             QVERIFY(ovtest::await([&] { return frames > before; }, 30000));
     } else {
-        qobject_cast<QOpenGLWidget*>(ovtest::surfaceOf(widget))->grabFramebuffer();
+        QSignalSpy swapped(&widget, &ov::OVWidget::frameSwapped);
+        widget.requestFrame();
+        QVERIFY(swapped.wait(30000));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/Platform.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
 
@@ -238,27 +239,38 @@ private Q_SLOTS:
         QTRY_COMPARE(frames, before + 1);
     }
 
+    // Both kinds make and check their context inside show(): a refusal
+    // throws from there, and format() tells what the context got from then
+    // on.
     void contextBelowOpenGL4IsRefused_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("integration");
+        QTest::addColumn<QString>("format"); // of the line after show(), when it returns
         QTest::addColumn<QString>("expected");
-        QTest::addRow("driver default") << QString() << QString() << "rendered";
+        const QString atLeast4 = QStringLiteral("format after show: [4-9]\\.[0-9]+");
+        QTest::addRow("driver default") << QString() << QString() << atLeast4 << "rendered";
         // An EGL context, where the GLX-built loader misses its display.
-        QTest::addRow("EGL") << QString() << "xcb_egl"
+        QTest::addRow("EGL") << QString() << "xcb_egl" << atLeast4 << "rendered";
+        QTest::addRow("4.2") << "4.2" << QString() << "format after show: 4\\.2"
                              << "rendered";
         QTest::addRow("3.3")
-            << "3.3" << QString()
-            << "exception 3: OpenGL 3.3 supported, but OpenGL 4.x support required\n"
+            << "3.3" << QString() << QString()
+            << "exception 3 from show(): OpenGL 3.3 supported, but OpenGL 4.x support required\n"
                "listener calls after the exception: 0";
         QTest::addRow("2.1, queries unanswered")
-            << "2.1" << QString()
-            << "exception 3: OpenGL -1.-1 supported, but OpenGL 4.x support required\n"
+            << "2.1" << QString() << QString()
+            << "exception 3 from show(): OpenGL -1.-1 supported, but OpenGL 4.x support "
+               "required\n"
                "listener calls after the exception: 0";
     }
 
+    // Both kinds make and check their context inside show(): a refusal
+    // throws from there, and format() tells what the context got from then
+    // on.
     void contextBelowOpenGL4IsRefused() {
         QFETCH(QString, version);
         QFETCH(QString, integration);
+        QFETCH(QString, format);
         QFETCH(QString, expected);
         QProcess probe;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -271,10 +283,30 @@ private Q_SLOTS:
         probe.setProcessEnvironment(env);
         probe.start(QStringLiteral(OV_GL_PROBE), QStringList());
         QVERIFY(probe.waitForFinished(30000));
-        const QString out = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
-        QVERIFY2(out == expected, qPrintable(out + QStringLiteral(" | ") +
-                                             QString::fromLocal8Bit(probe.readAllStandardError())));
-        QCOMPARE(probe.exitCode(), version.isEmpty() ? 0 : 1);
+        QStringList lines = QString::fromLocal8Bit(probe.readAllStandardOutput())
+                                .trimmed()
+                                .split(QLatin1Char('\n'));
+        const QString report = lines.join(QStringLiteral(" | ")) + QStringLiteral(" | ") +
+                               QString::fromLocal8Bit(probe.readAllStandardError());
+        // Wayland gives the native window no offscreen surface to check a
+        // context on before the window is exposed.
+        if (ovtest::nativeSurface() && ovtest::onWayland()) {
+            QVERIFY2(!lines.isEmpty() && lines.first().startsWith(QStringLiteral("format after")),
+                     qPrintable(report));
+            lines.removeFirst();
+            expected.replace(QStringLiteral("from show()"), QStringLiteral("from the event loop"));
+            format.clear();
+        }
+        if (!format.isEmpty()) {
+            QVERIFY2(!lines.isEmpty() &&
+                         QRegularExpression(QRegularExpression::anchoredPattern(format))
+                             .match(lines.first())
+                             .hasMatch(),
+                     qPrintable(report));
+            lines.removeFirst();
+        }
+        QVERIFY2(lines.join(QLatin1Char('\n')) == expected, qPrintable(report));
+        QCOMPARE(probe.exitCode(), expected == QLatin1String("rendered") ? 0 : 1);
     }
 
     void destroyingARunningWidget() {

@@ -657,7 +657,7 @@ private Q_SLOTS:
             b->onRender = thrower;
         journal.take();
 
-        QVERIFY_THROWS_EXCEPTION(Thrown, callback == QLatin1String("render") ? cycle->paint()
+        QVERIFY_THROWS_EXCEPTION(Thrown, callback == QLatin1String("render") ? (void)cycle->paint()
                                                                              : cycle->resize());
         QVERIFY(!cycle->isInCallbacks());
         QVERIFY(cycle->isStopRequested());

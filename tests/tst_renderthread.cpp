@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -433,6 +434,28 @@ private Q_SLOTS:
         QCursor::setPos(target + QPoint(40, 0));
         QVERIFY(ovtest::await([&] { return sawDelta.load(); }, 10000));
         QVERIFY(ovtest::await([&] { return QCursor::pos() == target; }, 10000));
+    }
+
+    // A grab draws a frame on the render thread and reads it there; the
+    // swaps are announced on the GUI thread.
+    void grabAndFrameSwapped() {
+        View view;
+        view.recorder->onRender = [](ov::OVRenderArea&) {
+            QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+            gl->glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        };
+        int swapsOnGui = 0, swapsElsewhere = 0;
+        connect(view.widget, &ov::OVWidget::frameSwapped, this, [&] {
+            ++(QThread::currentThread() == qApp->thread() ? swapsOnGui : swapsElsewhere);
+        });
+        QVERIFY(view.start());
+        const QImage frame = view.widget->grabFramebuffer();
+        QVERIFY(!frame.isNull());
+        QCOMPARE(frame.size(), view.widget->size() * view.widget->devicePixelRatioF());
+        QCOMPARE(frame.pixelColor(frame.rect().center()), QColor(0, 255, 0));
+        QVERIFY(ovtest::await([&] { return swapsOnGui > 0; }, 10000));
+        QCOMPARE(swapsElsewhere, 0);
     }
 
     // Thrown on the render thread, caught around the GUI thread's event

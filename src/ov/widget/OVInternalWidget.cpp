@@ -1,5 +1,8 @@
 #include "OVInternalWidget.h"
 
+#include "FramebufferRead.h"
+#include "PaintTarget.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
@@ -38,6 +41,7 @@ void OVInternalWidget::paintNow() {
     // Nor inside a callback of its own, as from an event loop turned there.
     if (host.holdFrame())
         return;
+    QScopedValueRollback<bool> direct(swapDirect, true);
     // Its size first: reshape before the first frame at it. The toolkit makes
     // the buffer anew when the widget moves to a screen of another ratio, not
     // when its screen's ratio changes.
@@ -60,17 +64,26 @@ void OVInternalWidget::drawAhead(bool resized) {
             return;
     }
     clearBuffer();
-    host.paintGL();
+    const bool drawn = host.paintGL();
     drawnAhead = true;
     shownFrame = true;
     update();
+    if (drawn && !released)
+        announceFrame();
+}
+
+void OVInternalWidget::announceFrame() {
+    if (swapDirect)
+        host.frameSwapped();
+    else
+        host.frameSwappedAfterPaint();
 }
 
 // The toolkit resizes inside its layout of the window, which a listener's
-// create or reshape may delete: a new size is taken up at the next turn, or
-// by an earlier frame, and the window shows the last frame stretched until
-// then. An empty size only hides the surface; the first one makes the
-// context at once, inside show() where a failure of its check belongs.
+// create or reshape may delete: a new size is taken up at the next turn, by an
+// earlier frame, or by a grab. An empty size only hides the surface; the first
+// one makes the context at once, inside show() where a failure of its check
+// belongs.
 void OVInternalWidget::resizeEvent(QResizeEvent* event) {
     if (event->size().isEmpty() || !created || !context())
         QOpenGLWidget::resizeEvent(event);
@@ -86,11 +99,12 @@ void OVInternalWidget::waitForResize() {
         this, [this] { takeUpResize(); }, Qt::QueuedConnection);
 }
 
-void OVInternalWidget::takeUpResize() {
+void OVInternalWidget::takeUpResize(bool insidePaint) {
     // Inside a callback, the size waits for the frame after it.
     if (!resizeWaiting || host.holdFrame())
         return;
     resizeWaiting = false;
+    QScopedValueRollback<bool> direct(swapDirect, !insidePaint);
     if (size() == bufferSize && devicePixelRatioF() == bufferRatio) {
         // Made at this size already, as at the first show: the toolkit would
         // make it anew and go on composing the old one.
@@ -160,6 +174,28 @@ QSurfaceFormat OVInternalWidget::obtainedFormat() const {
     return got;
 }
 
+// What the toolkit's own grab would give, without a frame of its own where
+// one is held, and without its samples' resolve, which the scissor test that a
+// listener left on would clip.
+QImage OVInternalWidget::grabFramebuffer() {
+    if (!created)
+        return QImage();
+    if (!host.inCallbacks() && (resizeWaiting || !shownFrame)) {
+        if (resizeWaiting)
+            takeUpResize();
+        else
+            paintNow();
+        if (released)
+            return QImage();
+    }
+    if (!isContextCurrent())
+        makeCurrent();
+    if (!isContextCurrent())
+        return QImage();
+    return readFramebuffer(defaultFramebufferObject(), size() * devicePixelRatioF(),
+                           devicePixelRatioF());
+}
+
 void OVInternalWidget::release(bool windowGoing) {
     released = true;
     // Parked, hidden, in the same window: moved to another window, the
@@ -199,8 +235,9 @@ void OVInternalWidget::paintGL() {
     // The frame is in the framebuffer object already. A frame for a size
     // still waiting would come before its reshape. While frames are driven,
     // a paint the toolkit makes on its own, as for an expose, shows the last
-    // one: the next comes outside its paint.
-    if (drawnAhead || resizeWaiting || (shownFrame && host.framesDriven())) {
+    // one: the next comes outside its paint. So does the toolkit's grab.
+    const bool grab = !inPaintEvent;
+    if (drawnAhead || resizeWaiting || (shownFrame && (grab || host.framesDriven()))) {
         drawnAhead = false;
         return;
     }
@@ -208,8 +245,10 @@ void OVInternalWidget::paintGL() {
     if (host.holdFrame())
         return;
     clearBuffer();
-    host.paintGL();
+    const bool drawn = host.paintGL();
     shownFrame = true;
+    if (drawn && !released)
+        announceFrame();
 }
 
 // Every frame draws the whole surface, and the buffer is cleared first, as the
@@ -235,7 +274,31 @@ void OVInternalWidget::paintEvent(QPaintEvent* event) {
     const bool composeOnly = drawnAhead || (shownFrame && host.framesDriven());
     if (composeOnly ? host.inCallbacks() : host.holdFrame())
         return;
+    QScopedValueRollback<bool> inPaint(inPaintEvent, true);
     QOpenGLWidget::paintEvent(event);
+}
+
+bool OVInternalWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        if (watchedParent)
+            watchedParent->removeEventFilter(this);
+        watchedParent = parentWidget();
+        if (watchedParent)
+            watchedParent->installEventFilter(this);
+    }
+    return QOpenGLWidget::event(event);
+}
+
+// QWidget::grab() and render() paint the parent and then read this surface's
+// buffer without a paint of it: a size still waiting is taken up there, unless
+// a listener's callback is under way (it may be a listener's own grab). A
+// paint on screen leaves it to the next turn, since the toolkit has listed
+// the buffers to compose by then.
+bool OVInternalWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedParent && event->type() == QEvent::Paint && resizeWaiting && !released &&
+        !host.inCallbacks() && paintsOffScreen(*watchedParent))
+        takeUpResize(true);
+    return QOpenGLWidget::eventFilter(watched, event);
 }
 
 void OVInternalWidget::focusOutEvent(QFocusEvent* event) {

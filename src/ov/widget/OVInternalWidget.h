@@ -32,6 +32,7 @@ public:
     bool isCreated() const override;
     void requestFormat(const QSurfaceFormat& format) override;
     QSurfaceFormat obtainedFormat() const override;
+    QImage grabFramebuffer() override;
     void release(bool windowGoing) override;
 
 protected:
@@ -41,6 +42,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What the framebuffer object that the toolkit draws into has, since the
@@ -53,6 +56,9 @@ private:
     bool shownFrame = false;    // the framebuffer object holds a frame at its size
     bool resizeWaiting = false; // a size not yet given to the toolkit's own resize
     bool takingUpResize = false;
+    bool inPaintEvent = false; // else a paintGL is the toolkit's grab
+    bool swapDirect = false;   // outside the toolkit's paint: frameSwapped at once
+    QWidget* watchedParent = nullptr;
     QSize bufferSize; // of the framebuffer object, in widget pixels
     double bufferRatio = 0.0;
     bool released = false;
@@ -63,7 +69,9 @@ private:
     // toolkit's next paint to compose.
     void drawAhead(bool resized);
     void waitForResize();
-    void takeUpResize();
+    // insidePaint: from the toolkit's paint of the window.
+    void takeUpResize(bool insidePaint = false);
+    void announceFrame();
 };
 
 } // namespace ov

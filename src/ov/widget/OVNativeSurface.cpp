@@ -1,6 +1,8 @@
 #include "OVNativeSurface.h"
 
 #include "CallTarget.h"
+#include "FramebufferRead.h"
+#include "PaintTarget.h"
 #include "RenderThread.h"
 #include "ShareContext.h"
 
@@ -10,14 +12,18 @@
 #include <QKeyEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <mutex>
 
 namespace ov {
 
-OVNativeSurface::OVNativeSurface(SurfaceHost& host) : SurfaceInput(host) {
+OVNativeSurface::OVNativeSurface(SurfaceHost& host)
+    : SurfaceInput(host),
+      onWayland(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     setSurfaceType(QWindow::OpenGLSurface);
     requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
@@ -42,13 +48,47 @@ void OVNativeSurface::makeContextCurrent() {
         return;
     // A top-level window that is being torn down has destroyed this window's
     // surface first; the context, which holds the listeners' objects, lives on.
-    if (!offscreen && !onRenderThread()) {
+    makeOffscreenCurrent();
+}
+
+bool OVNativeSurface::makeOffscreenCurrent() {
+    if (!offscreen) {
+        // Made on the GUI thread only, before any frame of the render thread.
+        if (onRenderThread())
+            return false;
         offscreen = new QOffscreenSurface(context->screen(), this);
         offscreen->setFormat(context->format());
         offscreen->create();
     }
-    if (offscreen && offscreen->isValid())
-        context->makeCurrent(offscreen);
+    return offscreen->isValid() && context->makeCurrent(offscreen);
+}
+
+// Inside show(), as the widget surface makes its context, so that a failed
+// check throws from there on both kinds and format() tells what the context
+// got from then on; the window is not exposed yet, so the check runs on an
+// offscreen surface. Wayland has none: there it would be a hidden window of
+// its own for every view, which the toolkit's Wayland client does not
+// survive being made and dropped beside a view's window, so the context is
+// made at the first expose there. Tried once, like the widget surface: a
+// context that fails the check stays unused rather than raising on every
+// frame.
+// A threaded view's context then moves to the render thread, which draws
+// with it from the first frame on.
+void OVNativeSurface::makeContext(bool onWindow) {
+    context = new QOpenGLContext(frames ? nullptr : this);
+    context->setFormat(requestedFormat());
+    context->setShareContext(shareContextFor(*container));
+    if (!context->create() || !(onWindow ? context->makeCurrent(this) : makeOffscreenCurrent()))
+        throw Exception("no OpenGL context for the native surface", 3);
+    host.initializeGL();
+    if (!frames)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(shapeLock);
+        obtained = context->format();
+    }
+    context->doneCurrent();
+    context->moveToThread(RenderThread::thread());
 }
 
 void OVNativeSurface::takeKeyboardFocus() {
@@ -125,6 +165,37 @@ QSurfaceFormat OVNativeSurface::obtainedFormat() const {
     return context ? context->format() : requestedFormat();
 }
 
+// The back buffer is undefined after a swap, and a copy of every frame would
+// cost each frame: a grab draws a frame of its own instead and reads it before
+// its swap. Inside a callback, where a frame is under way already, it reads
+// what has been drawn so far. A slot of frameSwapped that grabbed so would
+// draw frames without end.
+QImage OVNativeSurface::grabFramebuffer() {
+    if (!context || host.announcingFrame())
+        return QImage();
+    if (frames) {
+        // A frame of the render thread's, read there before its swap.
+        QImage frame;
+        frames->run([this, &frame] {
+            grabbed = &frame;
+            drawThreaded();
+            grabbed = nullptr;
+        });
+        return frame;
+    }
+    if (host.inCallbacks()) {
+        if (!isContextCurrent())
+            return QImage();
+        return readFramebuffer(context->defaultFramebufferObject(), devicePixelSize(),
+                               devicePixelRatio());
+    }
+    QImage frame;
+    grabbed = &frame;
+    paintNow();
+    grabbed = nullptr;
+    return frame;
+}
+
 void OVNativeSurface::release(bool) {
     released = true;
     container->hide();
@@ -155,6 +226,8 @@ bool OVNativeSurface::event(QEvent* event) {
     if (event->type() == QEvent::Show) {
         const QWindow* top = container->window()->windowHandle();
         shownBeforeTopLevel = !top || !top->isExposed();
+        if (!context && !onWayland)
+            makeContext(false);
     }
     return QWindow::event(event);
 }
@@ -229,8 +302,13 @@ void OVNativeSurface::drawThreaded() {
         drawnResizes = current.resizes;
         host.resizeGL();
     }
-    host.paintGL();
+    const bool drawn = host.paintGL();
+    if (drawn && grabbed)
+        *grabbed = readFramebuffer(context->defaultFramebufferObject(),
+                                   current.size * current.ratio, current.ratio);
     context->swapBuffers(this);
+    if (drawn)
+        host.frameSwapped();
 }
 
 void OVNativeSurface::endFrames() {
@@ -267,33 +345,32 @@ void OVNativeSurface::paintNow() {
         resize(container->size());
         return;
     }
-    if (!context) {
-        // Tried once, like the widget surface: a context that fails the
-        // check stays unused rather than raising on every frame.
-        context = new QOpenGLContext(this);
-        context->setFormat(requestedFormat());
-        context->setShareContext(shareContextFor(*container));
-        if (!context->create() || !context->makeCurrent(this))
-            throw Exception("no OpenGL context for the native surface", 3);
-        host.initializeGL();
-    } else {
-        // Mesa's software driver on Wayland goes on drawing at the old size
-        // into the buffer of a window resized since the last frame, past its
-        // end when it shrank, unless the window is bound anew.
-        if (size() != boundSize)
-            context->doneCurrent();
-        if (!context->makeCurrent(this))
-            return;
-    }
+    if (!context)
+        makeContext(true);
+    // Mesa's software driver on Wayland goes on drawing at the old size into
+    // the buffer of a window resized since the last frame, past its end when
+    // it shrank, unless the window is bound anew.
+    if (size() != boundSize)
+        context->doneCurrent();
+    if (!context->makeCurrent(this))
+        return;
     boundSize = size();
     if (!sized) {
         sized = true;
         host.resizeGL();
     }
-    host.paintGL();
+    const bool drawn = host.paintGL();
     // A listener may have deleted the widget, and so released this window.
-    if (!released)
-        context->swapBuffers(this);
+    if (released)
+        return;
+    if (drawn && grabbed)
+        *grabbed = readFramebuffer(context->defaultFramebufferObject(), devicePixelSize(),
+                                   devicePixelRatio());
+    context->swapBuffers(this);
+    if (drawn && inGrabPaint)
+        host.frameSwappedAfterPaint();
+    else if (drawn)
+        host.frameSwapped();
 }
 
 void OVNativeSurface::focusOutEvent(QFocusEvent* event) {
@@ -316,6 +393,10 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::Paint:
             exposeUnderParent();
+            if (paintsOffScreen(*container)) {
+                paintGrab();
+                return true;
+            }
             break;
         case QEvent::FocusOut:
             // Unless the keyboard went into this window.
@@ -338,11 +419,19 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
 // frame for a new subsurface, which the compositor places only at the
 // top-level's next commit.
 void OVNativeSurface::exposeUnderParent() {
-    if (!shownBeforeTopLevel || isExposed() || !isVisible() ||
-        !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!shownBeforeTopLevel || isExposed() || !isVisible() || !onWayland)
         return;
     setVisible(false);
     setVisible(true);
+}
+
+void OVNativeSurface::paintGrab() {
+    QScopedValueRollback<bool> inPaint(inGrabPaint, true);
+    const QImage frame = grabFramebuffer();
+    if (frame.isNull())
+        return;
+    QPainter painter(container);
+    painter.drawImage(container->rect(), frame);
 }
 
 bool OVNativeSurface::keysComeThroughContainer() const {

@@ -44,6 +44,7 @@ public:
     bool isCreated() const override;
     void requestFormat(const QSurfaceFormat& format) override;
     QSurfaceFormat obtainedFormat() const override;
+    QImage grabFramebuffer() override;
     void release(bool windowGoing) override;
 
     // Frames drawn on the render thread, where `frames` lives: the GUI thread
@@ -90,11 +91,23 @@ private:
     unsigned drawnResizes = 0;
     bool threadSized = false;
     bool framesEnded = false; // a threaded surface draws no more
+    // Made and checked when the window is first shown, before it is exposed,
+    // or at its first expose.
+    void makeContext(bool onWindow);
+    bool makeOffscreenCurrent();
+    // The container painted into an image, as by QWidget::grab(): the view
+    // is a window of its own, which such a paint does not see.
+    void paintGrab();
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
-    // Where the context is made current once the window's surface is gone.
+    // Where the context is checked before the window is exposed, and made
+    // current once the window's surface is gone.
     QOffscreenSurface* offscreen = nullptr;
+    // Where the frame under way is read before its swap, for a grab.
+    QImage* grabbed = nullptr;
+    bool inGrabPaint = false; // inside the toolkit's paint of the window
+    const bool onWayland;
     bool sized = false;
     QSize boundSize;
     bool released = false;

@@ -215,6 +215,13 @@ QSurfaceFormat OVWidget::format() const {
     return d->surface->obtainedFormat();
 }
 
+QImage OVWidget::grabFramebuffer() {
+    d->requireOwnThread("grabFramebuffer");
+    if (!d->surface) // gone in a slot of the destructor's finishedRendering
+        return QImage();
+    return d->surface->grabFramebuffer();
+}
+
 QSize OVWidget::sizeHint() const {
     return QSize(640, 480);
 }

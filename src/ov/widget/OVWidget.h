@@ -8,6 +8,7 @@
 #include <ov/render/OVRenderArea.h>
 #include <ov/render/OVRenderListener.h>
 
+#include <QImage>
 #include <QSurfaceFormat>
 #include <QWidget>
 
@@ -36,8 +37,10 @@ class OVWidgetPrivate;
 /// (a request, an expose, a repaint, the timer, an event loop turned inside a
 /// callback) is drawn once after it.
 ///
-/// The first showing of the surface throws ov::Exception (code 3) from the
-/// toolkit call that triggered it when the context is below OpenGL 4.
+/// Both kinds make and check their context inside the show() that first shows
+/// the surface, which throws ov::Exception (code 3) when the context is below
+/// OpenGL 4; format() tells what the context got from then on. On Wayland the
+/// native window does so at its first expose instead.
 ///
 /// The input that the surface receives (key presses and releases, mouse
 /// presses, releases, double clicks and moves, the wheel) is delivered to
@@ -56,8 +59,8 @@ public:
         /// works in every layout, scroll area, dock and grab.
         Widget,
         /// Straight into a native child window: full speed and less CPU, but
-        /// always on top of sibling widgets, not for scroll or MDI areas, and
-        /// not seen by QWidget::grab().
+        /// always on top of sibling widgets, and not for scroll or MDI areas.
+        /// QWidget::grab() shows a frame drawn for it (see grabFramebuffer()).
         NativeWindow
     };
 
@@ -185,6 +188,26 @@ public:
     /// The requested format until the surface has a context, then what the
     /// context and the surface actually got.
     QSurfaceFormat format() const;
+    /// The last frame of the surface as an image at device pixels (its
+    /// devicePixelRatio() is the surface's), multisampling resolved and the
+    /// right way up, whatever framebuffer the listeners left bound.
+    ///
+    /// Where a frame is held it is read as it is: the widget surface's
+    /// buffer holds the one on screen. The native window keeps no copy of a
+    /// frame once it is swapped, so there the call draws a frame through the
+    /// usual path (render on every listener, then frameSwapped()) and reads
+    /// it just before the swap: the image is what the screen shows next. A
+    /// size still waiting for the next turn of the event loop is taken up
+    /// first, with its reshape, so the image has the current size. Called
+    /// from inside a listener's callback it draws nothing and reads what has
+    /// been drawn so far. A surface that was never shown gives a null image
+    /// and starts nothing: no context, no callback, and setFormat() still
+    /// works. So does a native window that is not on screen, or whose
+    /// rendering has ended, and a native window's grab from a slot of
+    /// frameSwapped(), which would otherwise draw frames without end. The image is made for the
+    /// call: a grab costs the frames nothing. Throws ov::Exception (code 3) off the widget's
+    /// thread.
+    QImage grabFramebuffer();
 
     /// 640 x 480, so that a dock or a splitter gives the surface room.
     QSize sizeHint() const override;
@@ -223,6 +246,13 @@ Q_SIGNALS:
     void finishedRendering();
     /// The wheel turned over the surface, by this many degrees (15 a notch).
     void wheelRotates(float degrees);
+    /// A frame that the listeners drew has been handed on: swapped on the
+    /// native window, or left in the buffer that the toolkit composes into
+    /// the window on the widget surface. Once per frame, on the widget's
+    /// thread; a frame that the toolkit paints itself, inside its paint of
+    /// the window, announces it right after that paint. The slot may delete
+    /// the widget or its window.
+    void frameSwapped();
 
 protected:
     /// Records the key, mouse and wheel events that reach the widget (the

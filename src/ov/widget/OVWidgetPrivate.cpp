@@ -29,6 +29,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace ov {
 
@@ -249,9 +250,9 @@ void OVWidgetPrivate::resizeGL() {
     cycle.resize();
 }
 
-void OVWidgetPrivate::paintGL() {
+bool OVWidgetPrivate::paintGL() {
     if (!contextReady || isEmpty() || holdFrame())
-        return;
+        return false;
     // This frame answers the requests made so far.
     frameRequested = false;
     // A new ratio alone, as on another screen, sends the surface no resize.
@@ -259,8 +260,9 @@ void OVWidgetPrivate::paintGL() {
         resizeGL();
         // A listener's reshape may have deleted the widget.
         if (orphaned)
-            return;
+            return false;
     }
+    bool drawn = false;
     {
         QScopedValueRollback<bool> inPaint(painting, true);
         // Sticky releases wait for the end of a frame's callbacks.
@@ -276,12 +278,58 @@ void OVWidgetPrivate::paintGL() {
         });
         int& calls = threaded ? threadCalls : surfaceCalls;
         QScopedValueRollback<int> call(calls, calls + 1);
-        cycle.paint();
+        drawn = cycle.paint();
     }
     if (exactPeriod > 0)
         FrameDriver::current().frameDoneExact(exactPeriod);
     else if (renderInterval >= 0)
         FrameDriver::current().frameDone(renderInterval);
+    return drawn;
+}
+
+void OVWidgetPrivate::frameSwapped() {
+    // Announced on the GUI thread, once for the swaps of the render thread
+    // since its last turn.
+    if (threaded && RenderThread::isCurrent()) {
+        if (!swapPosted.exchange(true))
+            guiCalls->post([this] {
+                swapPosted = false;
+                frameSwapped();
+            });
+        return;
+    }
+    if (orphaned)
+        return;
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    QScopedValueRollback<int> slot(announcing, announcing + 1);
+    Q_EMIT owner.frameSwapped();
+}
+
+// Only frames that the toolkit paints itself come here, never those of the
+// frame loop, so the posted call costs nothing on the steady path.
+void OVWidgetPrivate::frameSwappedAfterPaint() {
+    if (orphaned || swapsAfterPaint++ > 0)
+        return;
+    QMetaObject::invokeMethod(
+        &owner,
+        [this] {
+            // A slot may delete the owner, and this state with it.
+            for (int pending = std::exchange(swapsAfterPaint, 0); pending > 0; --pending) {
+                QPointer<OVWidget> alive(&owner);
+                frameSwapped();
+                if (!alive)
+                    return;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool OVWidgetPrivate::inCallbacks() const {
+    return cycle.isInCallbacks();
+}
+
+bool OVWidgetPrivate::announcingFrame() const {
+    return announcing > 0;
 }
 
 bool OVWidgetPrivate::framesDriven() const {

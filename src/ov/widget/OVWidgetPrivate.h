@@ -42,10 +42,13 @@ public:
     // called.
     void initializeGL() override;
     void resizeGL() override;
-    void paintGL() override;
+    bool paintGL() override;
+    void frameSwapped() override;
+    void frameSwappedAfterPaint() override;
+    bool inCallbacks() const override;
+    bool announcingFrame() const override;
     bool framesDriven() const override;
     bool holdFrame() override;
-    bool inCallbacks() const override { return cycle.isInCallbacks(); }
 
     // The surface's input goes on to the owner in the owner's coordinates, as
     // any widget's does: through its event filters, and to its parents when
@@ -140,15 +143,18 @@ public:
     bool createOnNextFrame = false;
     bool frameOnInput = false;    // every recorded input event asks for a frame
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
+    int swapsAfterPaint = 0;      // frames whose frameSwapped waits for the toolkit's paint
+    int announcing = 0;           // frameSwapped emissions under way
     std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
     InputState input;
     // Guards `input` while the render thread takes its snapshot.
     std::mutex inputLock;
     InputState polledInput;
     bool threaded = false;
-    CallTarget* frameObject = nullptr; // on the render thread while threaded
-    CallTarget* guiCalls;              // the owner's child, on its thread
-    int threadCalls = 0;               // surfaceCalls of the render thread
+    CallTarget* frameObject = nullptr;   // on the render thread while threaded
+    CallTarget* guiCalls;                // the owner's child, on its thread
+    int threadCalls = 0;                 // surfaceCalls of the render thread
+    std::atomic<bool> swapPosted{false}; // frameSwapped, on its way to the GUI thread
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
     // Whether QCursor::setPos moves the pointer; it does not on Wayland.

@@ -296,9 +296,9 @@ void RenderCycle::startWaiting() {
     }
 }
 
-void RenderCycle::paint() {
+bool RenderCycle::paint() {
     if (!rendering)
-        return;
+        return false;
     if (lastTime == -1.0)
         startClock = clock();
     lastTime = time;
@@ -306,7 +306,7 @@ void RenderCycle::paint() {
     if (stopRequested) {
         stopRequested = false;
         stop();
-        return;
+        return false;
     }
     if (initCount != 0 && createOnPaint)
         startWaiting();
@@ -318,6 +318,7 @@ void RenderCycle::paint() {
         stopRequested = false;
         stop();
     }
+    return true;
 }
 
 void RenderCycle::stop() {

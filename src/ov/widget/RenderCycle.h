@@ -56,7 +56,8 @@ public:
     void removeAllListeners();
 
     void resize();
-    void paint();
+    // Whether the listeners' render walk ran.
+    bool paint();
     void stop();
 
     // Called before each callback of an outermost delivery: a callback nested

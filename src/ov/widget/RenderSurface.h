@@ -3,6 +3,7 @@
 
 #include <Qt>
 
+class QImage;
 class QOpenGLContext;
 class QSize;
 class QSurfaceFormat;
@@ -39,6 +40,11 @@ public:
     virtual void requestFormat(const QSurfaceFormat& format) = 0;
     // The requested format until the context exists, then what it got.
     virtual QSurfaceFormat obtainedFormat() const = 0;
+    // The last frame at device pixels, resolved and the right way up; a null
+    // image before the surface was first shown. From inside a listener's
+    // callback it is what is drawn so far; elsewhere a frame is drawn first
+    // where none is held to read.
+    virtual QImage grabFramebuffer() = 0;
 
     // For a host whose widget goes while the toolkit is inside a call of this
     // surface: the surface leaves the widget tree at once and deletes itself

@@ -15,7 +15,18 @@ public:
     // Called with the new context current; throws when it is unusable.
     virtual void initializeGL() = 0;
     virtual void resizeGL() = 0;
-    virtual void paintGL() = 0;
+    // Whether the listeners drew a frame.
+    virtual bool paintGL() = 0;
+    // After a frame the listeners drew has been handed on: swapped, or left
+    // for the toolkit's composition. The call may delete the host.
+    virtual void frameSwapped() = 0;
+    // The same, from inside the toolkit's paint of the window, which the
+    // host must not delete: announced once that paint has returned.
+    virtual void frameSwappedAfterPaint() = 0;
+    // A listener's callback is under way: the surface draws no frame then.
+    virtual bool inCallbacks() const = 0;
+    // A slot of frameSwapped is under way.
+    virtual bool announcingFrame() const = 0;
     // Frames come from the host's frame loop rather than from the toolkit's
     // paints.
     virtual bool framesDriven() const = 0;
@@ -24,7 +35,6 @@ public:
     // the frame once they have returned. The surface leaves its state as it
     // was, for that frame.
     virtual bool holdFrame() = 0;
-    virtual bool inCallbacks() const = 0;
 
     virtual void inputKeyPress(const QKeyEvent& event) = 0;
     virtual void inputKeyRelease(const QKeyEvent& event) = 0;
