@@ -167,9 +167,13 @@ public:
     /// way to end, so a deleted listener has had its stop and been deleted
     /// when deleteRenderListener() returns. From the callbacks, a listener
     /// may call stopRendering(), setMousePointer(), setShowCursor(),
-    /// requestFrame() and the list operations. finishedRendering and
-    /// wheelRotates are emitted on the GUI thread; a listener's exception
-    /// stops rendering and is thrown on the GUI thread out of its event loop.
+    /// requestFrame() and the list operations. finishedRendering,
+    /// wheelRotates and frameSwapped are emitted on the GUI thread, the last
+    /// once for the swaps since its last turn; grabFramebuffer() waits for a
+    /// frame that the render thread draws and reads. A listener's exception
+    /// is thrown on the GUI thread out of its event loop, and the frames go
+    /// on, as without the thread. A listener never waits for the GUI thread,
+    /// which may be waiting for its frame.
     ///
     /// Throws ov::Exception (code 3) once the surface exists, for the Widget
     /// surface kind, which has no render thread yet, on Wayland, and where
