@@ -16,12 +16,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-int listenerCalls = 0;
+// Atomic: with the render thread, the listener counts on that thread.
+std::atomic<int> listenerCalls{0};
 
 class FirstFrame : public ov::OVRenderListener {
 public:
@@ -37,6 +39,8 @@ public:
 
 int run() {
     ov::OVWidget widget(ovtest::surfaceKind());
+    if (ovtest::renderThread())
+        widget.setRenderThread(true);
     widget.resize(200, 150);
     widget.addRenderListener(*new FirstFrame);
     QObject::connect(&widget, &ov::OVWidget::finishedRendering, qApp, &QApplication::quit);
@@ -63,7 +67,7 @@ int run() {
         QEventLoop loop;
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
         loop.exec();
-        std::printf("listener calls after the exception: %d\n", listenerCalls);
+        std::printf("listener calls after the exception: %d\n", listenerCalls.load());
         // The exception unwound through the toolkit's frames, which are built
         // without cleanups and drop what they held; leave without the leak
         // check, as a host would leave after this error.

@@ -14,6 +14,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPlatformSurfaceEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QWidget>
 
@@ -76,19 +77,22 @@ bool OVNativeSurface::makeOffscreenCurrent() {
 // with it from the first frame on.
 void OVNativeSurface::makeContext(bool onWindow) {
     context = new QOpenGLContext(frames ? nullptr : this);
+    // Moved even when the check fails: the render thread deletes it.
+    const auto moved = qScopeGuard([this] {
+        if (!frames)
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(shapeLock);
+            obtained = context->format();
+        }
+        context->doneCurrent();
+        context->moveToThread(RenderThread::thread());
+    });
     context->setFormat(requestedFormat());
     context->setShareContext(shareContextFor(*container));
     if (!context->create() || !(onWindow ? context->makeCurrent(this) : makeOffscreenCurrent()))
         throw Exception("no OpenGL context for the native surface", 3);
     host.initializeGL();
-    if (!frames)
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(shapeLock);
-        obtained = context->format();
-    }
-    context->doneCurrent();
-    context->moveToThread(RenderThread::thread());
 }
 
 void OVNativeSurface::takeKeyboardFocus() {
