@@ -296,7 +296,9 @@ void OVWidgetPrivate::inputMousePress(const QMouseEvent& event) {
         return;
     // A click makes the surface the keyboard's target, as the focus policy
     // of a GL child does not; whatever the owner's filters make of it, as
-    // the toolkit's focus on a click comes before them.
+    // the toolkit's focus on a click comes before them. A slot of the focus
+    // change may delete the owner.
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
     surface->takeKeyboardFocus();
     passOnMouse(event);
 }
