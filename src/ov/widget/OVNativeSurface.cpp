@@ -197,8 +197,16 @@ void OVNativeSurface::paintNow() {
         resize(container->size());
         return;
     }
-    if (!context)
+    if (!context) {
         makeContext(true);
+    } else if (boundSize.isEmpty() && contextOutsideGroup(*container, context)) {
+        // A view of the window made its context after this one's check in
+        // show(); no listener has seen this one yet, so it is made again in
+        // that view's group.
+        delete context;
+        context = nullptr;
+        makeContext(true);
+    }
     // Mesa's software driver on Wayland goes on drawing at the old size into
     // the buffer of a window resized since the last frame, past its end when
     // it shrank, unless the window is bound anew.
