@@ -8,7 +8,12 @@
 #include <QKeyEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPlatformSurfaceEvent>
 #include <QWidget>
+
+#ifdef OV_WINDOW_CONTAINER_HOOKS
+#include <private/qwindowcontainer_p.h>
+#endif
 
 namespace ov {
 
@@ -120,10 +125,16 @@ bool OVNativeSurface::event(QEvent* event) {
         const QWindow* top = container->window()->windowHandle();
         shownBeforeTopLevel = !top || !top->isExposed();
     }
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated)
+        watchParent();
     return QWindow::event(event);
 }
 
 void OVNativeSurface::exposeEvent(QExposeEvent*) {
+    // Moved to another window, this one keeps its surface.
+    watchParent();
     paintNow();
 }
 
@@ -186,6 +197,11 @@ void OVNativeSurface::focusOutEvent(QFocusEvent* event) {
 // with it and the container, the focus widget, gets the keys instead of this
 // window; they are the surface's all the same.
 bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedParent && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
+        parent() == watchedParent)
+        leaveParentGoing();
     if (watched == container) {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -223,6 +239,45 @@ void OVNativeSurface::exposeUnderParent() {
         return;
     setVisible(false);
     setVisible(true);
+}
+
+void OVNativeSurface::watchParent() {
+#ifdef OV_WINDOW_CONTAINER_HOOKS
+    QWindow* current = parent();
+    if (current == watchedParent)
+        return;
+    if (watchedParent)
+        watchedParent->removeEventFilter(this);
+    watchedParent = current;
+    if (current)
+        current->installEventFilter(this);
+#endif
+}
+
+// The window this one is in is being destroyed, and this one is still in it:
+// the toolkit is making it anew without telling the container (Qt 6 does, to
+// compose the first GL widget of a shown window), and would delete this
+// window with the old one. The container is told what it is told when its
+// top-level goes otherwise: it keeps this window aside, and puts it into the
+// new one once that is made. The context stays; it draws to the new surface.
+void OVNativeSurface::leaveParentGoing() {
+#ifdef OV_WINDOW_CONTAINER_HOOKS
+    watchedParent->removeEventFilter(this);
+    watchedParent = nullptr;
+    QWindowContainer::toplevelAboutToBeDestroyed(container);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Unless the container has been shown since, which puts it back,
+            // or its window is not made again yet, when its next show does.
+            if (!container->window()->windowHandle() || (parent() && parent()->handle()))
+                return;
+            QWindowContainer::parentWasChanged(container);
+            if (container->isVisible())
+                setVisible(true);
+        },
+        Qt::QueuedConnection);
+#endif
 }
 
 bool OVNativeSurface::keysComeThroughContainer() const {

@@ -4,6 +4,7 @@
 #include "RenderSurface.h"
 #include "SurfaceInput.h"
 
+#include <QPointer>
 #include <QWindow>
 
 class QOffscreenSurface;
@@ -51,6 +52,8 @@ private:
     // through its container.
     bool keysComeThroughContainer() const;
     void exposeUnderParent();
+    void watchParent();
+    void leaveParentGoing();
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
@@ -62,6 +65,8 @@ private:
     bool hadKeyboard = false;
     // Shown while its top-level window was not exposed yet.
     bool shownBeforeTopLevel = false;
+    // The window this one is in, whose destruction would take this one along.
+    QPointer<QWindow> watchedParent;
 };
 
 } // namespace ov
