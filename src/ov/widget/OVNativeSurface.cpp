@@ -133,7 +133,8 @@ bool OVNativeSurface::event(QEvent* event) {
 }
 
 void OVNativeSurface::exposeEvent(QExposeEvent*) {
-    // Moved to another window, this one keeps its surface.
+    // Moved into another window, this one keeps its surface: no new one tells
+    // of its new parent.
     watchParent();
     paintNow();
 }
@@ -202,6 +203,11 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
             QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
         parent() == watchedParent)
         leaveParentGoing();
+    if (watched == watchedParent && event->type() == QEvent::Expose && showWithParent &&
+        watchedParent->isExposed()) {
+        showWithParent = false;
+        setVisible(container->isVisible());
+    }
     if (watched == container) {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -273,8 +279,16 @@ void OVNativeSurface::leaveParentGoing() {
             if (!container->window()->windowHandle() || (parent() && parent()->handle()))
                 return;
             QWindowContainer::parentWasChanged(container);
-            if (container->isVisible())
+            if (!container->isVisible())
+                return;
+            // A Wayland child shown under a top-level that is not configured
+            // yet waits for an expose that does not come.
+            if (parent()->isExposed()) {
                 setVisible(true);
+            } else {
+                showWithParent = true;
+                watchParent();
+            }
         },
         Qt::QueuedConnection);
 #endif

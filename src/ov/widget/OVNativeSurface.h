@@ -67,6 +67,8 @@ private:
     bool shownBeforeTopLevel = false;
     // The window this one is in, whose destruction would take this one along.
     QPointer<QWindow> watchedParent;
+    // Put back into a new window: shown once that is exposed.
+    bool showWithParent = false;
 };
 
 } // namespace ov
