@@ -1,6 +1,7 @@
 // GL objects made by one view and used by another: views of one window share
 // always, views of different windows only under Qt::AA_ShareOpenGLContexts, on
-// either kind and across kinds. Run once without the attribute and once with
+// either kind and across kinds; and a view that a GL widget coming into its
+// shown window leaves in place. Run once without the attribute and once with
 // it (--shared-contexts), on each kind; the first view of every case is of the
 // run's kind, the second of each kind.
 
@@ -241,13 +242,14 @@ private Q_SLOTS:
     // OpenGL; a view already rendering there keeps its window and context.
     void viewAddedToShownWindow() {
         QFETCH(int, second);
-        std::unique_ptr<QWidget> top = window(0);
+        // Outlive the views, whose listeners count into them.
         Calls firstCalls;
+        Calls secondCalls;
+        std::unique_ptr<QWidget> top = window(0);
         ov::OVWidget* first = addView(*top, ovtest::surfaceKind(), new Counter(firstCalls));
         QVERIFY(ovtest::await([&] { return firstCalls.frames > 0; }, 5000));
         const unsigned long generation = first->getContextGeneration();
 
-        Calls secondCalls;
         if (second == plainGLWidget) {
             auto* widget = new PlainGLWidget(secondCalls);
             top->layout()->addWidget(widget);
