@@ -7,6 +7,7 @@
 
 #include "support/Await.h"
 #include "support/LeakCheck.h"
+#include "support/SharedContextsMain.h"
 #include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
@@ -288,26 +289,7 @@ private Q_SLOTS:
 
 bool ShareTest::sharedContexts = false;
 
-// --shared-contexts runs the cases with Qt::AA_ShareOpenGLContexts, which must
-// be set before the application exists.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    const auto shared = std::find_if(args.begin(), args.end(), [](const char* arg) {
-        return qstrcmp(arg, "--shared-contexts") == 0;
-    });
-    if (shared != args.end()) {
-        args.erase(shared);
-        ShareTest::sharedContexts = true;
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-    int count = int(args.size());
-    QApplication app(count, args.data());
-    int status;
-    {
-        ShareTest test;
-        status = QTest::qExec(&test, count, args.data());
-    }
-    OV_LEAK_CHECK();
-    return status;
+    return ovtest::sharedContextsMain<ShareTest>(argc, argv);
 }
 #include "tst_share.moc"

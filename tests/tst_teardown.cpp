@@ -424,6 +424,7 @@ private Q_SLOTS:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
             QCoreApplication::sendEvent(surface, &press);
         } else if (where == QLatin1String("focus change")) {
+            host.window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(host.window));
             surface = ovtest::eventTarget(*host.widget);
             // The keyboard elsewhere, so that the click takes it back.

@@ -1,5 +1,6 @@
 #include "OVWidgetPrivate.h"
 
+#include "EventPosition.h"
 #include "FrameDriver.h"
 #include "GLContextCheck.h"
 #include "MonotonicClock.h"
@@ -44,14 +45,6 @@ bool ancestorGoing(QObject& object) {
         if (!parent->children().contains(child))
             return true;
     return false;
-}
-
-QPointF positionOf(const QMouseEvent& event) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return event.position();
-#else
-    return event.localPos();
-#endif
 }
 
 } // namespace
