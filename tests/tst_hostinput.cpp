@@ -14,10 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaEnum>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -251,14 +252,21 @@ class HostInputTest : public QObject {
         clearLogs();
     }
 
-    // Whether no frame comes for a while.
+    // The frames drawn once every frame asked for so far has come: a request
+    // is a posted call, so a call posted after it runs after its frame.
+    int settledFrames() {
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            view, [&ran] { ran = true; }, Qt::QueuedConnection);
+        if (!ovtest::await([&ran] { return ran; }, 20000))
+            return -1;
+        return frames->count;
+    }
+
+    // No frame is on its way: none comes between two such calls.
     bool still() {
-        const int before = frames->count;
-        QElapsedTimer quiet;
-        quiet.start();
-        while (quiet.elapsed() < 400)
-            QTest::qWait(10);
-        return frames->count == before;
+        const int settled = settledFrames();
+        return settled >= 0 && settledFrames() == settled;
     }
 
 private Q_SLOTS:
@@ -328,6 +336,31 @@ private Q_SLOTS:
         // A key the view accepts goes no further, one it ignores goes up.
         QCOMPARE(beforeMarker(window->log), accepting ? QStringList() : moved(seen, view->pos()));
         QVERIFY(!view->hasMouseKey(ov::MOUSE_LEFT) && !view->hasKey(Qt::Key_A));
+    }
+
+    // Tab is a key of the view's on both kinds: the view keeps the keyboard,
+    // and the release comes back to it.
+    void tabStaysInTheView() {
+        show(false);
+        if (QTest::currentTestFailed())
+            return;
+        auto* edit = new QLineEdit;
+        window->layout()->addWidget(edit);
+        edit->show();
+        QVERIFY(xdotool(args(QStringLiteral("keydown --delay 0 Tab"))));
+        QVERIFY(ovtest::await([this] { return view->hasKey(Qt::Key_Tab); }, 20000));
+        QVERIFY(xdotool(args(QStringLiteral("keyup --delay 0 Tab"))));
+        QVERIFY(markerSeen());
+        QVERIFY(!view->hasKey(Qt::Key_Tab));
+        QVERIFY(hasKeyboard());
+        QVERIFY(!edit->hasFocus());
+        const QString tab = QStringLiteral(" 0x") + QString::number(int(Qt::Key_Tab), 16);
+        const auto keys = [](const QStringList& log) {
+            return beforeMarker(log).filter(QRegularExpression(QStringLiteral("^Key")));
+        };
+        QCOMPARE(keys(filter.log), QStringList({QStringLiteral("KeyPress") + tab,
+                                                QStringLiteral("KeyRelease") + tab}));
+        QCOMPARE(keys(window->log), QStringList());
     }
 
     // The input state records what the handlers get: the position too.
@@ -459,7 +492,7 @@ private Q_SLOTS:
             QVERIFY(ovtest::await([&] { return !filter.log.isEmpty(); }, 20000));
         }
         QVERIFY(still());
-        const int before = frames->count;
+        const int before = settledFrames();
         QVERIFY(xdotool(args(input)));
         if (on) {
             // A frame that sees what the input did.
@@ -476,7 +509,7 @@ private Q_SLOTS:
                                  QPoint(view->getMouseX(), view->getMouseY()), int(wheel.count()));
                 },
                 20000));
-            QCOMPARE(frames->count, before);
+            QCOMPARE(settledFrames(), before);
         }
         QVERIFY(still());
     }

@@ -4,6 +4,7 @@
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/SharedContextsMain.h"
 #include "support/Probe.h"
 
 #include <ov/widget/OVWidget.h>
@@ -242,26 +243,7 @@ private Q_SLOTS:
 
 bool ReparentTest::sharedContexts = false;
 
-// --shared-contexts runs the cases with Qt::AA_ShareOpenGLContexts, which must
-// be set before the application exists.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    const auto shared = std::find_if(args.begin(), args.end(), [](const char* arg) {
-        return qstrcmp(arg, "--shared-contexts") == 0;
-    });
-    if (shared != args.end()) {
-        args.erase(shared);
-        ReparentTest::sharedContexts = true;
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-    int count = int(args.size());
-    QApplication app(count, args.data());
-    int status;
-    {
-        ReparentTest test;
-        status = QTest::qExec(&test, count, args.data());
-    }
-    OV_LEAK_CHECK();
-    return status;
+    return ovtest::sharedContextsMain<ReparentTest>(argc, argv);
 }
 #include "tst_reparent.moc"

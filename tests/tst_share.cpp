@@ -1,10 +1,13 @@
 // GL objects made by one view and used by another: views of one window share
 // always, views of different windows only under Qt::AA_ShareOpenGLContexts, on
-// either kind and across kinds. Run once without the attribute and once with
+// either kind and across kinds; and a view that a GL widget coming into its
+// shown window leaves in place. Run once without the attribute and once with
 // it (--shared-contexts), on each kind; the first view of every case is of the
 // run's kind, the second of each kind.
 
+#include "support/Await.h"
 #include "support/LeakCheck.h"
+#include "support/SharedContextsMain.h"
 #include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
@@ -13,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -104,6 +108,43 @@ private:
     Exchange& exchange;
 };
 
+// Counts what a view's listener is given.
+struct Calls {
+    int creates = 0;
+    int frames = 0;
+};
+
+class Counter : public ov::OVRenderListener {
+public:
+    explicit Counter(Calls& calls) : calls(calls) {}
+    void create(ov::OVRenderArea&) override { ++calls.creates; }
+    void reshape(ov::OVRenderArea&) override {}
+    void render(ov::OVRenderArea&) override { ++calls.frames; }
+    void stop(ov::OVRenderArea&) override {}
+
+private:
+    Calls& calls;
+};
+
+// The toolkit's own GL widget, as a host puts it beside the views.
+class PlainGLWidget : public QOpenGLWidget {
+public:
+    explicit PlainGLWidget(Calls& calls) : calls(calls) { setMinimumSize(40, 40); }
+
+protected:
+    void initializeGL() override { ++calls.creates; }
+    void paintGL() override {
+        ++calls.frames;
+        update();
+    }
+
+private:
+    Calls& calls;
+};
+
+// The second view of a case: a surface kind, or the toolkit's GL widget.
+constexpr int plainGLWidget = -1;
+
 const char* kindName(Kind kind) {
     return kind == Kind::NativeWindow ? "native" : "widget";
 }
@@ -147,18 +188,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shared");
         const Kind first = ovtest::surfaceKind();
         for (const Kind second : {Kind::Widget, Kind::NativeWindow}) {
-            const bool widgetAfterNative = first == Kind::NativeWindow && second == Kind::Widget;
             // Without the attribute, the toolkit gives a GL widget the group of
             // its window's composition, which a native view made earlier is not
-            // in. Qt 6 does not get that far: it makes a shown window of native
-            // views anew for the composition, and deletes their windows with
-            // the old one.
-            if (!widgetAfterNative)
-                QTest::addRow("%s then %s, one window", kindName(first), kindName(second))
-                    << true << int(second) << true;
-            else if (QT_VERSION < QT_VERSION_CHECK(6, 0, 0))
-                QTest::addRow("%s then %s, one window", kindName(first), kindName(second))
-                    << true << int(second) << sharedContexts;
+            // in.
+            const bool widgetAfterNative = first == Kind::NativeWindow && second == Kind::Widget;
+            QTest::addRow("%s then %s, one window", kindName(first), kindName(second))
+                << true << int(second) << (sharedContexts || !widgetAfterNative);
             QTest::addRow("%s then %s, two windows", kindName(first), kindName(second))
                 << false << int(second) << sharedContexts;
         }
@@ -196,6 +231,40 @@ private Q_SLOTS:
         QCOMPARE(exchange.drawn, colour);
     }
 
+    void viewAddedToShownWindow_data() {
+        QTest::addColumn<int>("second");
+        const Kind first = ovtest::surfaceKind();
+        for (const Kind second : {Kind::Widget, Kind::NativeWindow})
+            QTest::addRow("%s, then %s", kindName(first), kindName(second)) << int(second);
+        QTest::addRow("%s, then a QOpenGLWidget", kindName(first)) << plainGLWidget;
+    }
+
+    // The first GL widget in a window makes the toolkit compose it through
+    // OpenGL; a view already rendering there keeps its window and context.
+    void viewAddedToShownWindow() {
+        QFETCH(int, second);
+        // Outlive the views, whose listeners count into them.
+        Calls firstCalls;
+        Calls secondCalls;
+        std::unique_ptr<QWidget> top = window(0);
+        ov::OVWidget* first = addView(*top, ovtest::surfaceKind(), new Counter(firstCalls));
+        QVERIFY(ovtest::await([&] { return firstCalls.frames > 0; }, 5000));
+        const unsigned long generation = first->getContextGeneration();
+
+        if (second == plainGLWidget) {
+            auto* widget = new PlainGLWidget(secondCalls);
+            top->layout()->addWidget(widget);
+            widget->show();
+        } else {
+            addView(*top, Kind(second), new Counter(secondCalls));
+        }
+        QVERIFY(ovtest::await([&] { return secondCalls.frames > 0; }, 5000));
+        const int framesBefore = firstCalls.frames;
+        QVERIFY(ovtest::await([&] { return firstCalls.frames > framesBefore + 2; }, 5000));
+        QCOMPARE(firstCalls.creates, 1);
+        QCOMPARE(first->getContextGeneration(), generation);
+    }
+
     void viewsShownTogetherShare_data() {
         QTest::addColumn<int>("secondKind");
         for (const Kind second : {Kind::Widget, Kind::NativeWindow})
@@ -220,26 +289,7 @@ private Q_SLOTS:
 
 bool ShareTest::sharedContexts = false;
 
-// --shared-contexts runs the cases with Qt::AA_ShareOpenGLContexts, which must
-// be set before the application exists.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    const auto shared = std::find_if(args.begin(), args.end(), [](const char* arg) {
-        return qstrcmp(arg, "--shared-contexts") == 0;
-    });
-    if (shared != args.end()) {
-        args.erase(shared);
-        ShareTest::sharedContexts = true;
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-    int count = int(args.size());
-    QApplication app(count, args.data());
-    int status;
-    {
-        ShareTest test;
-        status = QTest::qExec(&test, count, args.data());
-    }
-    OV_LEAK_CHECK();
-    return status;
+    return ovtest::sharedContextsMain<ShareTest>(argc, argv);
 }
 #include "tst_share.moc"

@@ -339,6 +339,11 @@ private Q_SLOTS:
                 << "finishedRendering" << window << "A.deleted B.deleted";
             QTest::addRow("%s from wheelRotates", target) << "wheelRotates" << window << all;
             QTest::addRow("%s from a key filter", target) << "key filter" << window << all;
+            // The widget surface takes the keyboard inside its click; the
+            // native window asks for it, and gets it later.
+            if (!ovtest::nativeSurface())
+                QTest::addRow("%s from the focus change of a click", target)
+                    << "focus change" << window << all;
             QTest::addRow("%s from render", target) << "render" << window << all;
             // B asked for the stop; A's stop is on the stack when all are
             // stopped once more.
@@ -418,6 +423,18 @@ private Q_SLOTS:
             surface = ovtest::eventTarget(*host.widget);
             QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
             QCoreApplication::sendEvent(surface, &press);
+        } else if (where == QLatin1String("focus change")) {
+            host.window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(host.window));
+            surface = ovtest::eventTarget(*host.widget);
+            // The keyboard elsewhere, so that the click takes it back.
+            host.window->setFocus();
+            QObject guard;
+            connect(qApp, &QApplication::focusChanged, &guard, [&] { deleteTarget(); });
+            QMouseEvent click(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &click);
+            QVERIFY(deleted);
         }
         QTRY_VERIFY(target.isNull());
         QTRY_VERIFY(host.widget.isNull());

@@ -111,7 +111,11 @@ FrameDriver::Group& FrameDriver::join(FrameClient& client, std::int64_t period, 
         group->exact = exact;
         // Coarse timers over 20 ms fire up to 5% early (33 ms gave 32.0).
         group->timer.setTimerType(Qt::PreciseTimer);
-        connect(&group->timer, &QTimer::timeout, this, [this, group] { turn(*group); });
+        // A group waiting for input runs at the deadline timer's wake-up.
+        connect(&group->timer, &QTimer::timeout, this, [this, group] {
+            if (!group->waiting)
+                turn(*group);
+        });
     }
     group->clients.push_back(&client);
     return *group;
@@ -144,8 +148,11 @@ void FrameDriver::remove(const FrameClient& client) {
             if (entry == &client) {
                 entry = nullptr;
                 untidy = true;
-                if (--group->live == 0)
+                if (--group->live == 0) {
                     group->timer.stop();
+                    group->waiting = false;
+                    group->inputWaits = 0;
+                }
             }
 }
 

@@ -1,5 +1,6 @@
 #include "InputState.h"
 
+#include "EventPosition.h"
 #include "IntRange.h"
 #include "KeyTable.h"
 
@@ -31,14 +32,6 @@ std::uint64_t physicalKey(const QKeyEvent& event) {
     if (scanCode != 0)
         return std::uint64_t{1} << 32 | scanCode;
     return static_cast<std::uint32_t>(event.key());
-}
-
-QPointF positionOf(const QMouseEvent& event) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return event.position();
-#else
-    return event.localPos();
-#endif
 }
 
 } // namespace

@@ -279,6 +279,15 @@ void OVInternalWidget::paintEvent(QPaintEvent* event) {
 }
 
 bool OVInternalWidget::event(QEvent* event) {
+    // Tab is a key of the view's, as on the native kind, not a move of the
+    // focus as QWidget::event() makes it.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ParentChange) {
         if (watchedParent)
             watchedParent->removeEventFilter(this);

@@ -18,6 +18,10 @@
 #include <QScopedValueRollback>
 #include <QWidget>
 
+#ifdef OV_WINDOW_CONTAINER_HOOKS
+#include <private/qwindowcontainer_p.h>
+#endif
+
 #include <mutex>
 
 namespace ov {
@@ -233,10 +237,17 @@ bool OVNativeSurface::event(QEvent* event) {
         if (!context && !onWayland)
             makeContext(false);
     }
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated)
+        watchParent();
     return QWindow::event(event);
 }
 
 void OVNativeSurface::exposeEvent(QExposeEvent*) {
+    // Moved into another window, this one keeps its surface: no new one tells
+    // of its new parent.
+    watchParent();
     paintNow();
 }
 
@@ -349,8 +360,16 @@ void OVNativeSurface::paintNow() {
         resize(container->size());
         return;
     }
-    if (!context)
+    if (!context) {
         makeContext(true);
+    } else if (boundSize.isEmpty() && contextOutsideGroup(*container, context)) {
+        // A view of the window made its context after this one's check in
+        // show(); no listener has seen this one yet, so it is made again in
+        // that view's group.
+        delete context;
+        context = nullptr;
+        makeContext(true);
+    }
     // Mesa's software driver on Wayland goes on drawing at the old size into
     // the buffer of a window resized since the last frame, past its end when
     // it shrank, unless the window is bound anew.
@@ -387,6 +406,16 @@ void OVNativeSurface::focusOutEvent(QFocusEvent* event) {
 // with it and the container, the focus widget, gets the keys instead of this
 // window; they are the surface's all the same.
 bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedParent && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
+        parent() == watchedParent)
+        leaveParentGoing();
+    if (watched == watchedParent && event->type() == QEvent::Expose && showWithParent &&
+        watchedParent->isExposed()) {
+        showWithParent = false;
+        setVisible(container->isVisible());
+    }
     if (watched == container) {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -436,6 +465,53 @@ void OVNativeSurface::paintGrab() {
         return;
     QPainter painter(container);
     painter.drawImage(container->rect(), frame);
+}
+
+void OVNativeSurface::watchParent() {
+#ifdef OV_WINDOW_CONTAINER_HOOKS
+    QWindow* current = parent();
+    if (current == watchedParent)
+        return;
+    if (watchedParent)
+        watchedParent->removeEventFilter(this);
+    watchedParent = current;
+    if (current)
+        current->installEventFilter(this);
+#endif
+}
+
+// The window this one is in is being destroyed, and this one is still in it:
+// the toolkit is making it anew without telling the container (Qt 6 does, to
+// compose the first GL widget of a shown window), and would delete this
+// window with the old one. The container is told what it is told when its
+// top-level goes otherwise: it keeps this window aside, and puts it into the
+// new one once that is made. The context stays; it draws to the new surface.
+void OVNativeSurface::leaveParentGoing() {
+#ifdef OV_WINDOW_CONTAINER_HOOKS
+    watchedParent->removeEventFilter(this);
+    watchedParent = nullptr;
+    QWindowContainer::toplevelAboutToBeDestroyed(container);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Unless the container has been shown since, which puts it back,
+            // or its window is not made again yet, when its next show does.
+            if (!container->window()->windowHandle() || (parent() && parent()->handle()))
+                return;
+            QWindowContainer::parentWasChanged(container);
+            if (!container->isVisible())
+                return;
+            // A Wayland child shown under a top-level that is not configured
+            // yet waits for an expose that does not come.
+            if (parent()->isExposed()) {
+                setVisible(true);
+            } else {
+                showWithParent = true;
+                watchParent();
+            }
+        },
+        Qt::QueuedConnection);
+#endif
 }
 
 bool OVNativeSurface::keysComeThroughContainer() const {

@@ -4,6 +4,7 @@
 #include "RenderSurface.h"
 #include "SurfaceInput.h"
 
+#include <QPointer>
 #include <QSurfaceFormat>
 #include <QWindow>
 
@@ -98,6 +99,8 @@ private:
     // The container painted into an image, as by QWidget::grab(): the view
     // is a window of its own, which such a paint does not see.
     void paintGrab();
+    void watchParent();
+    void leaveParentGoing();
 
     QWidget* container = nullptr;
     QOpenGLContext* context = nullptr;
@@ -114,6 +117,10 @@ private:
     bool hadKeyboard = false;
     // Shown while its top-level window was not exposed yet.
     bool shownBeforeTopLevel = false;
+    // The window this one is in, whose destruction would take this one along.
+    QPointer<QWindow> watchedParent;
+    // Put back into a new window: shown once that is exposed.
+    bool showWithParent = false;
 };
 
 } // namespace ov

@@ -258,15 +258,21 @@ bool OVWidget::event(QEvent* event) {
     state.recordInput(*event);
     if (state.orphaned)
         return true;
-    // Not through QWidget::event(), which would move the focus on Tab after
-    // the surface has.
+    // Not through QWidget::event(), which would move the focus on Tab.
     switch (event->type()) {
     case QEvent::KeyPress:
-        keyPressEvent(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress)
+            keyPressEvent(key);
+        else
+            keyReleaseEvent(key);
+        // Tab is a key of the view's: a parent would move the focus out of
+        // it, and its release would never come back.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            key->accept();
         break;
-    case QEvent::KeyRelease:
-        keyReleaseEvent(static_cast<QKeyEvent*>(event));
-        break;
+    }
     case QEvent::MouseButtonPress:
         mousePressEvent(static_cast<QMouseEvent*>(event));
         break;

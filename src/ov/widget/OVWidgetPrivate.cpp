@@ -1,5 +1,6 @@
 #include "OVWidgetPrivate.h"
 
+#include "EventPosition.h"
 #include "FrameDriver.h"
 #include "GLContextCheck.h"
 #include "MonotonicClock.h"
@@ -48,14 +49,6 @@ bool ancestorGoing(QObject& object) {
         if (!parent->children().contains(child))
             return true;
     return false;
-}
-
-QPointF positionOf(const QMouseEvent& event) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return event.position();
-#else
-    return event.localPos();
-#endif
 }
 
 } // namespace
@@ -370,7 +363,9 @@ void OVWidgetPrivate::inputMousePress(const QMouseEvent& event) {
         return;
     // A click makes the surface the keyboard's target, as the focus policy
     // of a GL child does not; whatever the owner's filters make of it, as
-    // the toolkit's focus on a click comes before them.
+    // the toolkit's focus on a click comes before them. A slot of the focus
+    // change may delete the owner.
+    QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
     surface->takeKeyboardFocus();
     passOnMouse(event);
 }

@@ -38,4 +38,15 @@ QOpenGLContext* shareContextFor(QWidget& view) {
     return QOpenGLContext::globalShareContext();
 }
 
+QOpenGLContext* contextOutsideGroup(QWidget& view, QOpenGLContext* own) {
+    QWidget* top = view.window();
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* widget : widgets)
+        if (QOpenGLContext* context = contextOfView(*widget))
+            if (context != own && !QOpenGLContext::areSharing(context, own))
+                return context;
+    return nullptr;
+}
+
 } // namespace ov

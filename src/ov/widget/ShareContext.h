@@ -13,6 +13,11 @@ namespace ov {
 // under Qt::AA_ShareOpenGLContexts. Null: the context shares with nobody.
 QOpenGLContext* shareContextFor(QWidget& view);
 
+// A context of another view of the view's top-level window that does not
+// share with `own`: one made after it, as a widget surface shown together with
+// a native view makes its context after the native view's; null when none.
+QOpenGLContext* contextOutsideGroup(QWidget& view, QOpenGLContext* own);
+
 } // namespace ov
 
 #endif
