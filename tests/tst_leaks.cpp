@@ -86,6 +86,14 @@ void drawFrame(ov::OVWidget& widget, const std::atomic<int>& frames) {
     }
 }
 
+// With the render thread, returns once no frame runs or waits there: a
+// pacing change waits for the frame under way, and a request on its way takes
+// two turns of the render thread. The GUI thread, here, asks for no more.
+void settleFrames(ov::OVWidget& widget) {
+    widget.setExactPacing(false);
+    widget.setExactPacing(false);
+}
+
 } // namespace
 
 class LeaksTest : public QObject {
@@ -121,6 +129,8 @@ private Q_SLOTS:
             QVERIFY(ovtest::await([&] { return counts.frames > framesBefore; }, 30000)); // painted
             auto* late = new Counted(counts); // never sees a resize
             widget->addRenderListener(*late);
+            if (ovtest::renderThread())
+                settleFrames(*widget);
             const int framesShown = counts.frames;
             const int drawnShown = drawnFrames;
             for (int frame = 0; frame < 3; ++frame) {
