@@ -4,6 +4,7 @@
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/Platform.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
 
@@ -424,6 +425,7 @@ private Q_SLOTS:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
             QCoreApplication::sendEvent(surface, &press);
         } else if (where == QLatin1String("focus change")) {
+            OV_SKIP_ON_WAYLAND("activate a window of its own");
             host.window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(host.window));
             surface = ovtest::eventTarget(*host.widget);

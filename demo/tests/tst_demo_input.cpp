@@ -81,13 +81,19 @@ private Q_SLOTS:
             QVERIFY(send({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
                           QStringLiteral("1"), QStringLiteral("1")}));
         } else {
-            bool ok = false;
-            const QByteArray found =
-                xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                         QString::number(demo->pid())},
-                        &ok);
-            QVERIFY2(ok && !found.isEmpty(), "demo window not found");
+            // A window that goes while xdotool walks the tree (another
+            // client's) ends the search with BadWindow: it is asked again.
+            QByteArray found;
+            for (int attempt = 0; attempt < 5 && found.isEmpty(); ++attempt) {
+                bool ok = false;
+                found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(demo->pid())},
+                                &ok);
+                if (!ok)
+                    found.clear();
+            }
+            QVERIFY2(!found.isEmpty(), "demo window not found");
             window = QString::fromLatin1(found.split('\n').first());
             QVERIFY(send({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
             QVERIFY(send({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
