@@ -77,9 +77,10 @@ public:
     GLuint own = 0;
 };
 
-// Where the picture differs from what Picture draws at `size` device
-// pixels; empty when it matches.
-QString pictureMismatch(const QImage& image, const QSize& size) {
+// Where the image differs, in colour, from `expected` at each pixel of `size`;
+// empty when it matches.
+template <class Expected>
+QString mismatch(const QImage& image, const QSize& size, const Expected& expected) {
     if (image.size() != size)
         return QStringLiteral("size %1 x %2, expected %3 x %4")
             .arg(image.width())
@@ -88,34 +89,28 @@ QString pictureMismatch(const QImage& image, const QSize& size) {
             .arg(size.height());
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x) {
-            const bool inCorner = x < size.width() / 2 && y < size.height() / 2;
-            const QRgb expected = (inCorner ? corner : background).rgb();
-            if (qRgb(qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)),
-                     qBlue(image.pixel(x, y))) != expected)
+            const QRgb want = expected(x, y);
+            if ((image.pixel(x, y) & 0xffffff) != (want & 0xffffff))
                 return QStringLiteral("pixel (%1, %2) is %3, expected %4")
                     .arg(x)
                     .arg(y)
-                    .arg(QColor(image.pixel(x, y)).name(), QColor(expected).name());
+                    .arg(QColor(image.pixel(x, y)).name(), QColor(want).name());
         }
     return QString();
 }
 
+// Where the picture differs from what Picture draws at `size` device
+// pixels; empty when it matches.
+QString pictureMismatch(const QImage& image, const QSize& size) {
+    return mismatch(image, size, [&size](int x, int y) {
+        const bool inCorner = x < size.width() / 2 && y < size.height() / 2;
+        return (inCorner ? corner : background).rgb();
+    });
+}
+
 // Where the image is not all `colour`; empty when it is.
 QString colourMismatch(const QImage& image, const QSize& size, const QColor& colour) {
-    if (image.size() != size)
-        return QStringLiteral("size %1 x %2, expected %3 x %4")
-            .arg(image.width())
-            .arg(image.height())
-            .arg(size.width())
-            .arg(size.height());
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            if ((image.pixel(x, y) & 0xffffff) != (colour.rgb() & 0xffffff))
-                return QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(QColor(image.pixel(x, y)).name(), colour.name());
-    return QString();
+    return mismatch(image, size, [&colour](int, int) { return colour.rgb(); });
 }
 
 // A window with a margin around the view, so that a grab of the window must
