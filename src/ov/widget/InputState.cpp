@@ -1,6 +1,6 @@
 #include "InputState.h"
 
-#include "EventPosition.h"
+#include "InputEvents.h"
 #include "IntRange.h"
 #include "KeyTable.h"
 

@@ -1,6 +1,7 @@
 #include "OVInternalWidget.h"
 
 #include "FramebufferRead.h"
+#include "InputEvents.h"
 #include "PaintTarget.h"
 
 #include <QOpenGLContext>
@@ -283,7 +284,7 @@ bool OVInternalWidget::event(QEvent* event) {
     // focus as QWidget::event() makes it.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        if (isTabKey(*key)) {
             keyPressEvent(key);
             return true;
         }

@@ -1,6 +1,7 @@
 #include "OVWidget.h"
 
 #include "CallTarget.h"
+#include "InputEvents.h"
 #include "OVWidgetPrivate.h"
 #include "RenderThread.h"
 #include "RepaintInterval.h"
@@ -269,7 +270,7 @@ bool OVWidget::event(QEvent* event) {
             keyReleaseEvent(key);
         // Tab is a key of the view's: a parent would move the focus out of
         // it, and its release would never come back.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        if (isTabKey(*key))
             key->accept();
         break;
     }

@@ -1,6 +1,6 @@
 #include "OVWidgetPrivate.h"
 
-#include "EventPosition.h"
+#include "InputEvents.h"
 #include "FrameDriver.h"
 #include "GLContextCheck.h"
 #include "MonotonicClock.h"

@@ -1,6 +1,7 @@
-#ifndef OV_WIDGET_EVENTPOSITION_H
-#define OV_WIDGET_EVENTPOSITION_H
+#ifndef OV_WIDGET_INPUTEVENTS_H
+#define OV_WIDGET_INPUTEVENTS_H
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace ov {
@@ -12,6 +13,12 @@ inline QPointF positionOf(const QMouseEvent& event) {
 #else
     return event.localPos();
 #endif
+}
+
+// Tab and Shift+Tab, which the toolkit takes for moves of the focus; the
+// view keeps them as keys.
+inline bool isTabKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
 }
 
 } // namespace ov
