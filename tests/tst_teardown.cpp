@@ -510,7 +510,7 @@ private Q_SLOTS:
 
         QCOMPARE(d.renderInterval, 250);
         QVERIFY(!d.exactPacing);
-        QVERIFY(!d.createOnNextFrame);
+        QVERIFY(!d.cycle.createsOnPaint());
         QVERIFY(!d.frameOnInput);
         QVERIFY(d.cycle.isRendering());
         QCOMPARE(d.cycle.listenerCount(), std::size_t(1));

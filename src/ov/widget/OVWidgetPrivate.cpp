@@ -176,16 +176,13 @@ void OVWidgetPrivate::requestFrameFromAnyThread() {
 bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
     if (!cycle.addListener(listener))
         return false;
-    if (createOnNextFrame)
+    if (cycle.createsOnPaint())
         requestFrame();
     return true;
 }
 
 void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
-    onFrameThread([&] {
-        createOnNextFrame = create;
-        cycle.setCreateOnPaint(create);
-    });
+    onFrameThread([&] { cycle.setCreateOnPaint(create); });
 }
 
 // Each surface draws its frame at once, outside the toolkit's paint; a widget

@@ -140,8 +140,7 @@ public:
     bool exactPacing = false;
     bool frameRequested = false;             // by requestFrame, and no frame has started since
     std::atomic<bool> foreignRequest{false}; // from another thread, on its way
-    bool createOnNextFrame = false;
-    bool frameOnInput = false;    // every recorded input event asks for a frame
+    bool frameOnInput = false;               // every recorded input event asks for a frame
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
     int swapsAfterPaint = 0;      // frames whose frameSwapped waits for the toolkit's paint
     int announcing = 0;           // frameSwapped emissions under way

@@ -72,6 +72,7 @@ public:
     // Whether paint() first gives the waiting listeners create and reshape,
     // rather than leaving them to the next resize.
     void setCreateOnPaint(bool create) { createOnPaint = create; }
+    bool createsOnPaint() const { return createOnPaint; }
 
     double getTime() const { return time; }
     double getDeltaTime() const { return lastTime < 0.0 ? 0.0 : time - lastTime; }
