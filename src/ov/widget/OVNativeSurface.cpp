@@ -281,7 +281,6 @@ void OVNativeSurface::publishFrame() {
         published.size = size();
         published.ratio = devicePixelRatio();
         published.resizes = publishedResizes;
-        published.share = shareContextFor(*container);
     }
     requestThreadedFrame();
 }
@@ -293,24 +292,14 @@ void OVNativeSurface::drawThreaded() {
     }
     if (!current.exposed || current.surfaceGone || host.holdFrame())
         return;
-    if (!context) {
-        // Its thread's object: no parent on the GUI thread.
-        context = new QOpenGLContext;
-        context->setFormat(requestedFormat());
-        context->setShareContext(current.share);
-        if (!context->create() || !context->makeCurrent(this))
-            throw Exception("no OpenGL context for the native surface", 3);
-        {
-            const std::lock_guard<std::mutex> lock(shapeLock);
-            obtained = context->format();
-        }
-        host.initializeGL();
-    } else {
-        if (current.size != boundSize)
-            context->doneCurrent();
-        if (!context->makeCurrent(this))
-            return;
-    }
+    // Made in the first showing, which comes before any exposed frame, and
+    // moved here.
+    if (!context)
+        return;
+    if (current.size != boundSize)
+        context->doneCurrent();
+    if (!context->makeCurrent(this))
+        return;
     boundSize = current.size;
     if (!threadSized || current.resizes != drawnResizes) {
         threadSized = true;

@@ -80,7 +80,6 @@ private:
         QSize size;
         double ratio = 1.0;
         unsigned resizes = 0;
-        QOpenGLContext* share = nullptr;
     };
     CallTarget* frames = nullptr;
     std::function<void()> requestThreadedFrame;
