@@ -24,29 +24,34 @@ QOpenGLContext* contextOfView(QWidget& widget) {
     return context && context->isValid() ? context : nullptr;
 }
 
+// The first context of a view of the view's window (itself included) that
+// `pick` takes.
+template <class Pick> QOpenGLContext* firstOfWindow(QWidget& view, const Pick& pick) {
+    QWidget* top = view.window();
+    if (QOpenGLContext* context = contextOfView(*top))
+        if (pick(context))
+            return context;
+    for (QWidget* widget : top->findChildren<QWidget*>())
+        if (QOpenGLContext* context = contextOfView(*widget))
+            if (pick(context))
+                return context;
+    return nullptr;
+}
+
 } // namespace
 
 QOpenGLContext* shareContextFor(QWidget& view) {
-    QWidget* top = view.window();
     // The window's views are in one group, unless a widget surface came after
     // a native view, when the first found is taken.
-    if (QOpenGLContext* context = contextOfView(*top))
+    if (QOpenGLContext* context = firstOfWindow(view, [](QOpenGLContext*) { return true; }))
         return context;
-    for (QWidget* widget : top->findChildren<QWidget*>())
-        if (QOpenGLContext* context = contextOfView(*widget))
-            return context;
     return QOpenGLContext::globalShareContext();
 }
 
 QOpenGLContext* contextOutsideGroup(QWidget& view, QOpenGLContext* own) {
-    QWidget* top = view.window();
-    QList<QWidget*> widgets = top->findChildren<QWidget*>();
-    widgets.prepend(top);
-    for (QWidget* widget : widgets)
-        if (QOpenGLContext* context = contextOfView(*widget))
-            if (context != own && !QOpenGLContext::areSharing(context, own))
-                return context;
-    return nullptr;
+    return firstOfWindow(view, [own](QOpenGLContext* context) {
+        return context != own && !QOpenGLContext::areSharing(context, own);
+    });
 }
 
 } // namespace ov
