@@ -190,12 +190,18 @@ int main(int argc, char** argv) {
         widgetCount = std::max(1, QByteArray(*(option + 1)).toInt());
         args.erase(option, option + 2);
     }
-    // Frames as soon as they are drawn: a swap that waits for the display (on
-    // Wayland, for the compositor's next frame) would take the widgets' frames
-    // minutes. Pacing is another suite's.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
+    // Frames as soon as they are drawn: a swap that waits for the display
+    // would take the widgets' frames minutes. Pacing is another suite's. Not
+    // on Wayland before Qt 6.5: its client destroys a frame callback on two
+    // threads at once when a window that swaps without waiting goes as the
+    // compositor's frame comes, and aborts (a bare QWindow with a
+    // QOpenGLContext does the same).
+    if (QT_VERSION >= QT_VERSION_CHECK(6, 5, 0) ||
+        !qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland"))) {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setSwapInterval(0);
+        QSurfaceFormat::setDefaultFormat(format);
+    }
     int count = int(args.size());
     QApplication app(count, args.data());
     int status;
