@@ -20,11 +20,15 @@ ov_build "$ov_root/build/qt5" -DOV_QT_MAJOR=5 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEM
 ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEMO=ON \
     -DOV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
-# Only what the threaded suite needs: the rest has no second thread.
+# Only the suites that run with the render thread: the rest has no second
+# thread.
+threaded_suites=(tst_renderthread tst_leaks tst_ovwidget tst_surface tst_frameloop tst_pacing
+    tst_input tst_mouselook tst_xinput tst_lifecycle_widget tst_teardown tst_frames
+    tst_hostinput tst_grab)
 cmake -S "$ov_root" -B "$ov_root/build/tsan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON \
     -DOV_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug >"$ov_root/build/tsan.configure.log" 2>&1 ||
     { cat "$ov_root/build/tsan.configure.log"; exit 1; }
-cmake --build "$ov_root/build/tsan" --parallel "$(ov_jobs)" --target tst_renderthread tst_leaks
+cmake --build "$ov_root/build/tsan" --parallel "$(ov_jobs)" --target "${threaded_suites[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ov_root/tests/lsan.supp:print_suppressions=0"
@@ -38,11 +42,12 @@ for tree in qt6 qt5 asan; do
 done
 
 # The toolkit and the driver are not built with the detector: what they do is
-# left out, and what they report of their own is suppressed.
+# left out, and what they report of their own is suppressed. The input suites
+# start xdotool, whose child runs nothing before its exec.
 echo "== tests: tsan"
-TSAN_OPTIONS="ignore_noninstrumented_modules=1:suppressions=$ov_root/tests/tsan.supp" \
+TSAN_OPTIONS="ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$ov_root/tests/tsan.supp" \
     ov_with_display ctest --test-dir "$ov_root/build/tsan" --output-on-failure \
-    -R '^(tst_renderthread|tst_leaks_native_thread)$' || status=1
+    --parallel "$(ov_jobs)" -R '^tst_renderthread$|_native_thread$' || status=1
 
 # The Qt 6 suites once more as Wayland clients, from the same build: those
 # without real input on a headless compositor, the rest on one whose seat is

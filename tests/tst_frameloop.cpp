@@ -59,7 +59,7 @@ struct Grid {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         for (int i = 0; i < count; ++i) {
-            auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+            auto* widget = new ovtest::Widget;
             widget->setMinimumSize(1, 1);
             counters.push_back(new Counter(tallies[std::size_t(i)]));
             widget->addRenderListener(*counters.back());
@@ -129,7 +129,7 @@ private Q_SLOTS:
         const int count = 4000;
         std::vector<Tally> tallies(count + 1);
         {
-            ov::OVWidget widget(ovtest::surfaceKind());
+            ovtest::Widget widget;
             widget.addRenderListener(*new Counter(tallies[0]));
             widget.resize(200, 150);
             widget.show();

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QFETCH(bool, onNextFrame);
         QStringList calls;
         {
-            ov::OVWidget widget(ovtest::surfaceKind());
+            ovtest::Widget widget;
             widget.resize(320, 240);
             widget.addRenderListener(*new Recorder(QStringLiteral("A"), calls));
             widget.show();
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, passed);
         QFETCH(bool, stopped);
         QStringList calls;
-        auto widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
+        auto widget = std::make_unique<ovtest::Widget>();
         if (stopped)
             widget->stopRendering();
 

@@ -117,7 +117,7 @@ QString colourMismatch(const QImage& image, const QSize& size, const QColor& col
 // place the view's frame.
 struct Window {
     QWidget window;
-    ov::OVWidget* view = new ov::OVWidget(ovtest::surfaceKind());
+    ov::OVWidget* view = new ovtest::Widget;
 
     Window() {
         auto* layout = new QVBoxLayout(&window);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QPointer<QWidget> window = new QWidget;
         window->resize(200, 150);
         auto* layout = new QVBoxLayout(window);
-        auto* view = new ov::OVWidget(ovtest::surfaceKind());
+        auto* view = new ovtest::Widget;
         layout->addWidget(view);
         view->addRenderListener(*new Probe(QStringLiteral("A")));
         connect(view, &ov::OVWidget::frameSwapped, window.data(), [&window] { delete window; });

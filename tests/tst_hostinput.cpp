@@ -113,7 +113,10 @@ protected:
 // ignored as the base class does.
 class View : public ov::OVWidget {
 public:
-    explicit View(SurfaceKind kind) : OVWidget(kind) {}
+    explicit View(SurfaceKind kind) : OVWidget(kind) {
+        if (ovtest::renderThread())
+            setRenderThread(true);
+    }
     QStringList log;
     bool accepting = false;
 

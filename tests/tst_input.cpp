@@ -90,7 +90,7 @@ class InputTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
+        widget = std::make_unique<ovtest::Widget>();
         widget->resize(800, 600);
         widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QFETCH(bool, release);
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* host = new ov::OVWidget(ovtest::surfaceKind());
+        auto* host = new ovtest::Widget;
         auto* edit = new QLineEdit;
         layout->addWidget(host);
         layout->addWidget(edit);

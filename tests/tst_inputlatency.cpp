@@ -97,7 +97,7 @@ private Q_SLOTS:
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        host = new ov::OVWidget(ovtest::surfaceKind());
+        host = new ovtest::Widget;
         layout->addWidget(host);
         sender = new Sender;
         host->addRenderListener(*sender);

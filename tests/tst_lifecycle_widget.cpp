@@ -37,7 +37,7 @@ private:
 // Runs one sequence; returns the fault, empty when there is none.
 std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::size_t& frames) {
     Recorder recorder(sequence);
-    auto widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
+    auto widget = std::make_unique<ovtest::Widget>();
     QObject::connect(widget.get(), &ov::OVWidget::finishedRendering,
                      [&recorder] { recorder.trace.push_back({Event::Finished}); });
     WidgetHost host(*widget);

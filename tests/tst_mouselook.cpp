@@ -87,7 +87,7 @@ private Q_SLOTS:
         deltas.clear();
         centre = QPoint();
         looking = true;
-        widget = std::make_unique<ov::OVWidget>(ovtest::surfaceKind());
+        widget = std::make_unique<ovtest::Widget>();
         widget->resize(640, 480);
         auto* look = new Probe(QStringLiteral("look"));
         look->onRender = [this](ov::OVRenderArea& area) {

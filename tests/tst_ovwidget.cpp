@@ -62,7 +62,7 @@ private Q_SLOTS:
     void cleanup() { journal.verifyClean(); }
 
     void freshWidget() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         QCOMPARE(widget.getTime(), 0.0);
         QCOMPARE(widget.getDeltaTime(), 0.0);
         QCOMPARE(widget.getMouseX(), 0);
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void layoutCannotShrinkItBelowTheMinimum() {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         layout->addWidget(widget);
         window.resize(40, 30);
         window.show();
@@ -90,7 +90,7 @@ private Q_SLOTS:
     }
 
     void listenerSeesCreateReshapeRenderWithTheWidgetSize() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(320, 240);
         Probe* a = new Probe(QStringLiteral("A"));
         QList<QSize> reshapes;
@@ -113,7 +113,7 @@ private Q_SLOTS:
     }
 
     void periodicFramesAndAStopFromRender() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         QSignalSpy finished(&widget, &ov::OVWidget::finishedRendering);
         Probe* a = new Probe(QStringLiteral("A"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void hostTearsDownOnFinishedRendering() {
         QFETCH(QString, reaction);
-        QPointer<ov::OVWidget> widget = new ov::OVWidget(ovtest::surfaceKind());
+        QPointer<ov::OVWidget> widget = new ovtest::Widget;
         widget->resize(200, 150);
         int frames = 0;
         widget->addRenderListener(*new FrameCounter(frames));
@@ -194,7 +194,7 @@ private Q_SLOTS:
     void badIntervalLeavesTheTimerAsItWas() {
         QFETCH(bool, running);
         QFETCH(float, seconds);
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         int frames = 0;
         widget.addRenderListener(*new FrameCounter(frames));
@@ -222,7 +222,7 @@ private Q_SLOTS:
     }
 
     void stopRenderPeriodicallyKeepsRendering() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         int frames = 0;
         widget.addRenderListener(*new FrameCounter(frames));
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QLoggingCategory::setFilterRules(QStringLiteral("ov.log.debug=true"));
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
 
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         widget->resize(200, 150);
         widget->addRenderListener(*new Probe(QStringLiteral("A")));
         widget->show();
@@ -346,7 +346,7 @@ private Q_SLOTS:
         logSink = &records;
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         {
-            ov::OVWidget widget(ovtest::surfaceKind());
+            ovtest::Widget widget;
             widget.addRenderListener(*new Probe(QStringLiteral("A")));
         }
         qInstallMessageHandler(previous);
@@ -355,7 +355,7 @@ private Q_SLOTS:
     }
 
     void deleteRenderListenersLeavesTheWidgetStopped() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         QSignalSpy finished(&widget, &ov::OVWidget::finishedRendering);
         widget.addRenderListener(*new Probe(QStringLiteral("A")));
@@ -377,7 +377,7 @@ private Q_SLOTS:
     // Listeners that change the lists from their own callbacks while the
     // toolkit paints: nothing is called after its deletion, nothing is lost.
     void listenersChangeTheListsWhileFramesRun() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         Probe* a = new Probe(QStringLiteral("A"));
         Probe* b = new Probe(QStringLiteral("B"));
@@ -414,7 +414,7 @@ private Q_SLOTS:
 
     void hostCallsStopListenersWithTheContextCurrent() {
         QFETCH(QString, call);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         widget->resize(200, 150);
         Probe* a = new Probe(QStringLiteral("A"));
         QOpenGLContext* drawnWith = nullptr;

@@ -89,8 +89,8 @@ struct Pair {
     Pair() {
         clock.start();
         auto* layout = new QHBoxLayout(&window);
-        widget = new ov::OVWidget(ovtest::surfaceKind());
-        fence = new ov::OVWidget(ovtest::surfaceKind());
+        widget = new ovtest::Widget;
+        fence = new ovtest::Widget;
         widget->addRenderListener(
             *new Recorder(starts, marks, afterExpose, mark, clock, watch, onRender));
         fence->addRenderListener(*new Recorder(fenceStarts, fenceMarks, fenceAfterExpose, mark,

@@ -184,7 +184,7 @@ private Q_SLOTS:
         QWidget window;
         auto* layout = new QHBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         widget->addRenderListener(*new Recorder(seen));
         layout->addWidget(widget);
         window.setGeometry(QRect(start.topLeft() + QPoint(50, 50), QSize(200, 150)));

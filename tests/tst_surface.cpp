@@ -154,7 +154,7 @@ private Q_SLOTS:
     // whoever's it is: every callback draws to the surface, over all of it.
     void everyCallbackStartsOnTheWholeSurface() {
         QList<Start> starts;
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         widget->resize(240, 160);
         widget->addRenderListener(*new StateProbe(starts));
         widget->addRenderListener(*new StateProbe(starts));
@@ -194,7 +194,7 @@ private Q_SLOTS:
     }
 
     void devicePixelRatio() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         window.setGeometry(100, 100, 260, 200);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         layout->addWidget(widget);
         Probe* probe = new Probe(QStringLiteral("A"));
         GLuint own = 0;
@@ -260,7 +260,7 @@ private Q_SLOTS:
     void noCallbacksWhileEmpty() {
         QWidget window;
         window.setGeometry(100, 100, 300, 200);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         widget->setParent(&window);
         widget->setGeometry(0, 0, 200, 150);
         Probe* probe = new Probe(QStringLiteral("A"));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QMainWindow window;
         window.setGeometry(100, 100, 700, 500);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         Probe* probe = new Probe(QStringLiteral("A"));
         Reshapes reshapes;
         reshapes.attach(*probe);
@@ -385,7 +385,7 @@ private Q_SLOTS:
         format.setProfile(QSurfaceFormat::OpenGLContextProfile(profile));
         format.setSamples(samples);
         format.setSwapInterval(swapInterval);
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.setFormat(format);
         QCOMPARE(widget.format().samples(), samples); // asked for, until the surface exists
         widget.resize(200, 150);
@@ -420,7 +420,7 @@ private Q_SLOTS:
     }
 
     void formatIsFixedOnceTheSurfaceExists() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
@@ -448,7 +448,7 @@ private Q_SLOTS:
         second.setGeometry(500, 100, 300, 200);
         auto* firstLayout = new QVBoxLayout(&first);
         auto* secondLayout = new QVBoxLayout(&second);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         QCOMPARE(widget->getContextGeneration(), 0ul);
         firstLayout->addWidget(widget);
         Probe* probe = new Probe(QStringLiteral("A"));
@@ -500,7 +500,7 @@ private Q_SLOTS:
     // A listener's exception caught around the event loop leaves the repaint
     // timer running, on both kinds.
     void framesGoOnAfterACaughtException() {
-        ov::OVWidget widget(ovtest::surfaceKind());
+        ovtest::Widget widget;
         widget.resize(200, 150);
         Probe* probe = new Probe(QStringLiteral("A"));
         bool armed = false;
@@ -536,7 +536,7 @@ private Q_SLOTS:
         QMainWindow window;
         window.setGeometry(100, 100, 1000, 600);
         auto* dock = new QDockWidget(QStringLiteral("view"), &window);
-        auto* widget = new ov::OVWidget(ovtest::surfaceKind());
+        auto* widget = new ovtest::Widget;
         dock->setWidget(widget);
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.setCentralWidget(new QLabel(QStringLiteral("centre")));

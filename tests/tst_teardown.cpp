@@ -39,7 +39,7 @@ struct Window {
     QPointer<ov::OVWidget> widget;
 
     explicit Window(QWidget* top, int x = 900, int y = 700) : window(top) {
-        widget = new ov::OVWidget(ovtest::surfaceKind());
+        widget = new ovtest::Widget;
         if (auto* main = qobject_cast<QMainWindow*>(top)) {
             main->setCentralWidget(widget);
         } else {
@@ -356,6 +356,11 @@ private Q_SLOTS:
         QFETCH(QString, where);
         QFETCH(bool, window);
         QFETCH(QString, after);
+        const bool fromAListener =
+            where.endsWith(QLatin1String("create")) || where == QLatin1String("reshape") ||
+            where == QLatin1String("render") || where == QLatin1String("stop");
+        if (fromAListener && ovtest::renderThread())
+            QSKIP("listeners run on the render thread, and widgets go on the GUI thread only");
         Window host(new QWidget);
         QPointer<QObject> target = window ? static_cast<QObject*>(host.window.data())
                                           : static_cast<QObject*>(host.widget.data());

@@ -163,7 +163,7 @@ private Q_SLOTS:
     void init() {
         window = std::make_unique<QWidget>();
         layout = new QVBoxLayout(window.get());
-        host = new ov::OVWidget(ovtest::surfaceKind());
+        host = new ovtest::Widget;
         layout->addWidget(host);
         recorder = new Recorder(Qt::Key_X);
         host->addRenderListener(*recorder);

@@ -29,11 +29,16 @@ inline bool renderThread() {
 }
 
 // A widget of the kind under test, on the render thread where asked for.
+class Widget : public ov::OVWidget {
+public:
+    Widget() : OVWidget(surfaceKind()) {
+        if (renderThread())
+            setRenderThread(true);
+    }
+};
+
 inline ov::OVWidget* makeWidget() {
-    auto* widget = new ov::OVWidget(surfaceKind());
-    if (renderThread())
-        widget->setRenderThread(true);
-    return widget;
+    return new Widget;
 }
 
 // The widget's only direct child: the surface, or the container of the native one.

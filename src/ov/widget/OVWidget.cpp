@@ -92,11 +92,11 @@ double OVWidget::getDeltaTime() const {
 }
 
 int OVWidget::getMouseX() const {
-    return d->polled().getMouseX();
+    return d->readInput([](const InputState& state) { return state.getMouseX(); });
 }
 
 int OVWidget::getMouseY() const {
-    return d->polled().getMouseY();
+    return d->readInput([](const InputState& state) { return state.getMouseY(); });
 }
 
 double OVWidget::getMouseDeltaX() const {
@@ -108,11 +108,11 @@ double OVWidget::getMouseDeltaY() const {
 }
 
 bool OVWidget::hasKey(int key) const {
-    return d->polled().hasKey(key);
+    return d->readInput([key](const InputState& state) { return state.hasKey(key); });
 }
 
 bool OVWidget::hasMouseKey(MouseButton button) const {
-    return d->polled().hasMouseKey(button);
+    return d->readInput([button](const InputState& state) { return state.hasMouseKey(button); });
 }
 
 // The surface fills the widget; the render thread reads the size of its frame.

@@ -532,6 +532,10 @@ void OVWidgetPrivate::showCursor(bool show) {
         releasePointer();
 }
 
+bool OVWidgetPrivate::onRenderThread() const {
+    return threaded && QThread::currentThread() != owner.thread();
+}
+
 void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
     // A threaded widget is deleted only from the GUI thread, never from its
     // callbacks, which run on the render thread.

@@ -107,9 +107,16 @@ public:
     void onFrameThread(const std::function<void()>& call);
     // What posted frame requests go to: it lives on the frames' thread.
     CallTarget& frameTarget();
-    // What listeners poll: the snapshot of the frame under way when the
-    // frames have a thread of their own, which the input does not stop for.
-    const InputState& polled() const { return threaded ? polledInput : input; }
+    // What a query reads: on the render thread the snapshot of the frame
+    // under way, which the input does not stop for; on the GUI thread the
+    // input as it stands, which that thread alone records.
+    bool onRenderThread() const;
+    template <typename Read> auto readInput(Read read) {
+        if (!threaded || onRenderThread())
+            return read(threaded ? polledInput : input);
+        const std::lock_guard<std::mutex> lock(inputLock);
+        return read(input);
+    }
     // From a listener too: on the GUI thread, where the toolkit needs it.
     void showCursor(bool show);
 
