@@ -17,10 +17,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,10 +32,12 @@ namespace {
 
 const std::array<GLubyte, 4> colour = {40, 200, 90, 255};
 
-// What the view that makes the texture tells the one that uses it.
+// What the view that makes the texture tells the one that uses it. With the
+// render thread, the listeners write it there: looked is set last, once the
+// rest holds what the look found.
 struct Exchange {
-    GLuint texture = 0;
-    bool looked = false; // by the user's render, since it was last asked to
+    std::atomic<GLuint> texture{0};
+    std::atomic<bool> looked{false}; // by the user's render, since it was last asked to
     bool isTexture = false;
     std::array<GLubyte, 4> drawn = {0, 0, 0, 0};
 };
@@ -81,7 +85,7 @@ public:
     void render(ov::OVRenderArea& area) override {
         if (exchange.texture == 0 || exchange.looked)
             return;
-        exchange.looked = true;
+        const auto done = qScopeGuard([this] { exchange.looked = true; });
         QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
         exchange.isTexture = gl->glIsTexture(exchange.texture) == GL_TRUE;
         exchange.drawn = {0, 0, 0, 0};
@@ -110,8 +114,8 @@ private:
 
 // Counts what a view's listener is given.
 struct Calls {
-    int creates = 0;
-    int frames = 0;
+    std::atomic<int> creates{0};
+    std::atomic<int> frames{0};
 };
 
 class Counter : public ov::OVRenderListener {
@@ -173,6 +177,8 @@ private:
     // from the time it is shown until it goes.
     static ov::OVWidget* addView(QWidget& top, Kind kind, ov::OVRenderListener* listener) {
         auto* view = new ov::OVWidget(kind);
+        if (kind == Kind::NativeWindow && ovtest::renderThread())
+            view->setRenderThread(true);
         view->addRenderListener(*listener);
         top.layout()->addWidget(view);
         if (top.isVisible())
@@ -261,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(ovtest::await([&] { return secondCalls.frames > 0; }, 5000));
         const int framesBefore = firstCalls.frames;
         QVERIFY(ovtest::await([&] { return firstCalls.frames > framesBefore + 2; }, 5000));
-        QCOMPARE(firstCalls.creates, 1);
+        QCOMPARE(firstCalls.creates.load(), 1);
         QCOMPARE(first->getContextGeneration(), generation);
     }
 

@@ -142,11 +142,10 @@ bool OVNativeSurface::isContextCurrent() const {
     return context && QOpenGLContext::currentContext() == context;
 }
 
-// A threaded surface's context is the render thread's, which no view of the
-// GUI thread shares.
+// A threaded surface's context is current on the render thread: a view made
+// on the GUI thread may share with it all the same, since only its first
+// showing and its end, both waited for there, set it.
 QOpenGLContext* OVNativeSurface::glContext() const {
-    if ((frames || framesEnded) && !onRenderThread())
-        return nullptr;
     return context;
 }
 
@@ -275,9 +274,25 @@ void OVNativeSurface::publishFrame() {
         offscreen->setFormat(requestedFormat());
         offscreen->create();
     }
+    const bool exposed = isExposed() && !container->size().isEmpty();
+    if (exposed && !exposedFramePublished) {
+        exposedFramePublished = true;
+        // As on the GUI thread: a view of the window made its context after
+        // the first showing, so this one is made again in its group. The
+        // render thread draws nothing, nor reads the context, before it is
+        // told of the exposure below.
+        if (context && contextOutsideGroup(*container, context)) {
+            frames->run([this] {
+                context->doneCurrent();
+                delete context;
+                context = nullptr;
+            });
+            makeContext(false);
+        }
+    }
     {
         const std::lock_guard<std::mutex> lock(shapeLock);
-        published.exposed = isExposed() && !container->size().isEmpty();
+        published.exposed = exposed;
         published.size = size();
         published.ratio = devicePixelRatio();
         published.resizes = publishedResizes;

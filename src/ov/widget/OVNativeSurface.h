@@ -90,7 +90,8 @@ private:
     Shape current;
     unsigned drawnResizes = 0;
     bool threadSized = false;
-    bool framesEnded = false; // a threaded surface draws no more
+    bool framesEnded = false;           // a threaded surface draws no more
+    bool exposedFramePublished = false; // since then a listener may have the context
     // Made and checked when the window is first shown, before it is exposed,
     // or at its first expose.
     void makeContext(bool onWindow);
