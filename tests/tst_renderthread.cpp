@@ -369,6 +369,55 @@ private Q_SLOTS:
         QVERIFY(nextSees);
     }
 
+    // The host reads the view on the GUI thread while a frame is under way:
+    // the input as it stands, the clock of the last frame that is over.
+    void theHostReadsBetweenFrames() {
+        View view;
+        // 1: armed; 2: a frame waits; 3: read; 4: that frame is over
+        std::atomic<int> phase{0};
+        std::atomic<double> previousTime{-1.0}, previousDelta{-1.0}, heldTime{-1.0};
+        std::atomic<bool> heldSees{true};
+        double lastTime = -1.0, lastDelta = -1.0; // the render thread's own
+        view.recorder->onRender = [&](ov::OVRenderArea& area) {
+            if (phase == 1) {
+                previousTime = lastTime;
+                previousDelta = lastDelta;
+                heldTime = area.getTime();
+                phase = 2;
+                QElapsedTimer waited;
+                waited.start();
+                while (phase == 2 && waited.elapsed() < 10000)
+                    QThread::yieldCurrentThread();
+                heldSees = area.hasKey(Qt::Key_B);
+                phase = 4;
+            }
+            lastTime = area.getTime();
+            lastDelta = area.getDeltaTime();
+            burn(2); // the clock counts milliseconds: no two frames start at one time
+        };
+        view.widget->renderPeriodically(0.0f);
+        QVERIFY(view.start());
+        QWindow* target = surfaceWindow(*view.window);
+        QVERIFY(target);
+        phase = 1;
+        QVERIFY(ovtest::await([&] { return phase == 2; }, 30000));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        QCoreApplication::sendEvent(target, &press);
+        const bool hostSees = view.widget->hasKey(Qt::Key_B);
+        const double hostTime = view.widget->getTime();
+        const double hostDelta = view.widget->getDeltaTime();
+        phase = 3;
+        QVERIFY(ovtest::await([&] { return phase == 4; }, 30000));
+        QVERIFY(hostSees);
+        QVERIFY(!heldSees);
+        QVERIFY(previousTime >= 0.0);
+        QVERIFY(heldTime > previousTime);
+        QCOMPARE(hostTime, previousTime.load());
+        QCOMPARE(hostDelta, previousDelta.load());
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        QCoreApplication::sendEvent(target, &release);
+    }
+
     void deletionWaitsForTheListener_data() {
         QTest::addColumn<QString>("how");
         QTest::addRow("deleteRenderListener") << "deleteRenderListener";

@@ -84,11 +84,11 @@ void OVWidget::deleteRenderListeners() {
 }
 
 double OVWidget::getTime() const {
-    return d->cycle.getTime();
+    return d->frameReadings().time;
 }
 
 double OVWidget::getDeltaTime() const {
-    return d->cycle.getDeltaTime();
+    return d->frameReadings().deltaTime;
 }
 
 int OVWidget::getMouseX() const {
@@ -100,11 +100,11 @@ int OVWidget::getMouseY() const {
 }
 
 double OVWidget::getMouseDeltaX() const {
-    return d->warp.getMouseDeltaX();
+    return d->frameReadings().mouseDeltaX;
 }
 
 double OVWidget::getMouseDeltaY() const {
-    return d->warp.getMouseDeltaY();
+    return d->frameReadings().mouseDeltaY;
 }
 
 bool OVWidget::hasKey(int key) const {

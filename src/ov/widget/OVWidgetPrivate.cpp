@@ -265,6 +265,9 @@ bool OVWidgetPrivate::paintGL() {
         const auto frameEnd = qScopeGuard([this] {
             const std::lock_guard<std::mutex> lock(inputLock);
             input.frameEnded();
+            if (threaded)
+                lastFrame = {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
+                             warp.getMouseDeltaY()};
         });
         int& calls = threaded ? threadCalls : surfaceCalls;
         QScopedValueRollback<int> call(calls, calls + 1);
@@ -534,6 +537,14 @@ void OVWidgetPrivate::showCursor(bool show) {
 
 bool OVWidgetPrivate::onRenderThread() const {
     return threaded && QThread::currentThread() != owner.thread();
+}
+
+OVWidgetPrivate::FrameReadings OVWidgetPrivate::frameReadings() {
+    if (!threaded || onRenderThread())
+        return {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
+                warp.getMouseDeltaY()};
+    const std::lock_guard<std::mutex> lock(inputLock);
+    return lastFrame;
 }
 
 void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {

@@ -111,6 +111,16 @@ public:
     // under way, which the input does not stop for; on the GUI thread the
     // input as it stands, which that thread alone records.
     bool onRenderThread() const;
+    // The clock and the pointer's delta as a frame saw them: on the render
+    // thread, or without it, the frame under way; for the GUI thread of a
+    // threaded view, the last one over.
+    struct FrameReadings {
+        double time = 0.0;
+        double deltaTime = 0.0;
+        double mouseDeltaX = 0.0;
+        double mouseDeltaY = 0.0;
+    };
+    FrameReadings frameReadings();
     template <typename Read> auto readInput(Read read) {
         if (!threaded || onRenderThread())
             return read(threaded ? polledInput : input);
@@ -156,6 +166,7 @@ public:
     // Guards `input` while the render thread takes its snapshot.
     std::mutex inputLock;
     InputState polledInput;
+    FrameReadings lastFrame; // under inputLock
     bool threaded = false;
     CallTarget* frameObject = nullptr;   // on the render thread while threaded
     CallTarget* guiCalls;                // the owner's child, on its thread
