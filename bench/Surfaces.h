@@ -24,6 +24,7 @@ struct RunOptions {
     int y = 0;
     int count = 1;      // surfaces in the one window of a grid
     bool exact = false; // OVWidget::setExactPacing
+    QString mode;       // the child's pacing argument, for surfaces of their own
 };
 
 struct RunResult {
