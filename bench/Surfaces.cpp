@@ -350,12 +350,13 @@ public:
     }
 
     void frame(std::size_t i) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!poll())
-            return;
-        last[i] = SteadyClock::now();
-        if (frames[i]++ == 0)
-            first[i] = last[i];
+        std::unique_lock<std::mutex> lock(mutex);
+        if (poll()) {
+            last[i] = SteadyClock::now();
+            if (frames[i]++ == 0)
+                first[i] = last[i];
+        }
+        finishUnlocked(lock);
     }
 
     void setRenderer(const std::string& text) {
@@ -364,12 +365,13 @@ public:
     }
 
     void beat() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!poll())
-            return;
-        const auto now = SteadyClock::now();
-        longestGap = std::max(longestGap, seconds(now - lastBeat));
-        lastBeat = now;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (poll()) {
+            const auto now = SteadyClock::now();
+            longestGap = std::max(longestGap, seconds(now - lastBeat));
+            lastBeat = now;
+        }
+        finishUnlocked(lock);
     }
 
     std::function<void()> finished;
@@ -416,15 +418,26 @@ private:
             std::printf("refresh\t%.2f\n", screen->refreshRate());
         std::printf("renderer\t%s\nqt\t%s\nend\n", renderer.c_str(), qVersion());
         std::fflush(stdout);
-        // The widgets' operations belong to the GUI thread.
+        ended = true;
+        return false;
+    }
+
+    // Calls finished once a span has ended: without the lock, since stopping a
+    // threaded widget waits for its frame, which may be waiting for the lock;
+    // and on the GUI thread, where the widgets' operations belong.
+    void finishUnlocked(std::unique_lock<std::mutex>& lock) {
+        if (!ended)
+            return;
+        ended = false;
+        lock.unlock();
         if (QThread::currentThread() == qApp->thread())
             finished();
         else
             QMetaObject::invokeMethod(qApp, finished, Qt::QueuedConnection);
-        return false;
     }
 
     std::mutex mutex;
+    bool ended = false;
     std::string renderer; // of the first surface's context
     std::vector<long> frames;
     std::vector<SteadyClock::time_point> first, last;
