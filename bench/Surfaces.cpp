@@ -7,20 +7,24 @@
 #include <GLFW/glfw3.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <numeric>
 
 namespace ovbench {
@@ -77,8 +81,9 @@ public:
         case Phase::Measure:
             ++result.frames;
             result.intervalsMs.push_back(seconds(now - last) * 1000.0);
-            // Exact pacing has no timer whose timeout a frame follows.
-            if (!options.exact)
+            // Exact pacing has no timer whose timeout a frame follows, and a
+            // render thread's frames follow a timer of their own thread.
+            if (!options.exact && !options.renderThread)
                 result.latencyMs.push_back(seconds(now - lastTimeout) * 1000.0);
             last = now;
             if (seconds(now - start) >= seconds_) {
@@ -102,7 +107,9 @@ private:
     enum class Phase { Idle, Warmup, Measure, Done };
     const RunOptions& options;
     std::function<void()> done;
-    Phase phase = Phase::Done;
+    // Atomic for a render thread's frames, which may start while the GUI
+    // thread begins the next measurement.
+    std::atomic<Phase> phase{Phase::Done};
     double seconds_ = 0.0;
     SteadyClock::time_point start;
     SteadyClock::time_point last;
@@ -205,11 +212,22 @@ void serveOVWidget(const RunOptions& options, const std::function<ov::OVWidget*(
     Scene scene(options.workload);
     std::unique_ptr<ov::OVWidget> widget(make());
     std::unique_ptr<QtSession> session;
-    FrameRecorder recorder(options, [&] { session->finished(scene); });
+    FrameRecorder recorder(options, [&] {
+        // The widget's operations belong to the GUI thread.
+        if (options.renderThread)
+            QMetaObject::invokeMethod(
+                &app, [&] { session->finished(scene); }, Qt::QueuedConnection);
+        else
+            session->finished(scene);
+    });
     session = std::make_unique<QtSession>(
         recorder, [&] { widget->renderPeriodically(options.intervalSeconds); },
         [&] { widget->stopRenderPeriodically(); });
-    app.recorder = &recorder;
+    // Deferred updates are the GUI thread's paints, which a render thread has none of.
+    if (options.renderThread)
+        widget->setRenderThread(true);
+    else
+        app.recorder = &recorder;
     widget->resize(windowWidth, windowHeight);
     widget->move(options.x, options.y);
     widget->addRenderListener(*new SceneListener(scene, recorder));
@@ -316,12 +334,14 @@ void serveGlfw(const RunOptions& options) {
 
 // One measurement of a grid: frames of every surface and the heartbeat's
 // gaps, from the end of a warm-up to the end of the span, which the first
-// frame or beat past it notices (either may be starved).
+// frame or beat past it notices (either may be starved). Frames may come from
+// a render thread, beats from the GUI thread.
 class GridRun {
 public:
     explicit GridRun(std::size_t count) : frames(count, 0), first(count), last(count) {}
 
     void begin(double measureSeconds, double warmupSeconds) {
+        const std::lock_guard<std::mutex> lock(mutex);
         std::fill(frames.begin(), frames.end(), 0L);
         seconds_ = measureSeconds;
         warmupEnd = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
@@ -330,20 +350,28 @@ public:
     }
 
     void frame(std::size_t i) {
-        if (!poll())
-            return;
-        last[i] = SteadyClock::now();
-        if (frames[i]++ == 0)
-            first[i] = last[i];
+        std::unique_lock<std::mutex> lock(mutex);
+        if (poll()) {
+            last[i] = SteadyClock::now();
+            if (frames[i]++ == 0)
+                first[i] = last[i];
+        }
+        finishUnlocked(lock);
     }
 
-    std::string renderer; // of the first surface's context
+    void setRenderer(const std::string& text) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        renderer = text;
+    }
+
     void beat() {
-        if (!poll())
-            return;
-        const auto now = SteadyClock::now();
-        longestGap = std::max(longestGap, seconds(now - lastBeat));
-        lastBeat = now;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (poll()) {
+            const auto now = SteadyClock::now();
+            longestGap = std::max(longestGap, seconds(now - lastBeat));
+            lastBeat = now;
+        }
+        finishUnlocked(lock);
     }
 
     std::function<void()> finished;
@@ -384,15 +412,33 @@ private:
             }
         std::printf("meanIntervalMin\t%.4f\nmeanIntervalMax\t%.4f\n", shortest, longest);
         std::printf("gap\t%.3f\n", longestGap * 1000.0);
+        std::printf("threads\t%d\n", threadCount());
         std::printf("seconds\t%.3f\n", span);
         if (QScreen* screen = QGuiApplication::primaryScreen())
             std::printf("refresh\t%.2f\n", screen->refreshRate());
         std::printf("renderer\t%s\nqt\t%s\nend\n", renderer.c_str(), qVersion());
         std::fflush(stdout);
-        finished();
+        ended = true;
         return false;
     }
 
+    // Calls finished once a span has ended: without the lock, since stopping a
+    // threaded widget waits for its frame, which may be waiting for the lock;
+    // and on the GUI thread, where the widgets' operations belong.
+    void finishUnlocked(std::unique_lock<std::mutex>& lock) {
+        if (!ended)
+            return;
+        ended = false;
+        lock.unlock();
+        if (QThread::currentThread() == qApp->thread())
+            finished();
+        else
+            QMetaObject::invokeMethod(qApp, finished, Qt::QueuedConnection);
+    }
+
+    std::mutex mutex;
+    bool ended = false;
+    std::string renderer; // of the first surface's context
     std::vector<long> frames;
     std::vector<SteadyClock::time_point> first, last;
     Phase phase = Phase::Idle;
@@ -406,7 +452,7 @@ public:
     GridListener(GridRun& run, std::size_t index) : run(run), index(index) {}
     void create(ov::OVRenderArea&) override {
         scene.create();
-        run.renderer = scene.renderer();
+        run.setRenderer(scene.renderer());
     }
     void reshape(ov::OVRenderArea& area) override {
         scene.reshape(area.getFramebufferWidth(), area.getFramebufferHeight());
@@ -430,7 +476,7 @@ public:
 protected:
     void initializeGL() override {
         scene.create();
-        run.renderer = scene.renderer();
+        run.setRenderer(scene.renderer());
     }
     void resizeGL(int w, int h) override {
         scene.reshape(static_cast<int>(std::lround(w * devicePixelRatioF())),
@@ -447,7 +493,7 @@ private:
     std::size_t index;
 };
 
-enum class GridKind { Widget, Native, Repaint, Update };
+enum class GridKind { Widget, Native, NativeThread, Repaint, Update };
 
 void serveGrid(const RunOptions& options, GridKind kind) {
     BenchApplication app(appArgc, appArgv);
@@ -462,12 +508,15 @@ void serveGrid(const RunOptions& options, GridKind kind) {
     std::vector<std::unique_ptr<QTimer>> timers;
     for (std::size_t i = 0; i < count; ++i) {
         QWidget* cell;
-        if (kind == GridKind::Widget || kind == GridKind::Native) {
-            auto* widget =
-                new ov::OVWidget(kind == GridKind::Native ? ov::OVWidget::SurfaceKind::NativeWindow
-                                                          : ov::OVWidget::SurfaceKind::Widget);
+        if (kind == GridKind::Widget || kind == GridKind::Native ||
+            kind == GridKind::NativeThread) {
+            auto* widget = new ov::OVWidget(kind == GridKind::Widget
+                                                ? ov::OVWidget::SurfaceKind::Widget
+                                                : ov::OVWidget::SurfaceKind::NativeWindow);
             widget->addRenderListener(*new GridListener(run, i));
             widget->setExactPacing(options.exact);
+            if (kind == GridKind::NativeThread)
+                widget->setRenderThread(true);
             widgets.push_back(widget);
             cell = widget;
         } else {
@@ -578,6 +627,12 @@ void report(const RunResult& r) {
     std::fflush(stdout);
 }
 
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
 int intervalMilliseconds(float seconds) {
     return static_cast<int>(std::ceil(static_cast<double>(static_cast<float>(seconds * 1000.0))));
 }
@@ -607,8 +662,21 @@ const std::vector<Surface>& gridSurfaces() {
     return list;
 }
 
+const std::vector<Surface>& threadSurfaces() {
+    // clang-format off
+    static const std::vector<Surface> list = {
+        {"native-thread", "OVWidget(NativeWindow), render thread", true, [](const RunOptions& o) {
+            RunOptions threaded = o;
+            threaded.renderThread = true;
+            serveOVWidget(threaded, [] { return new ov::OVWidget(ov::OVWidget::SurfaceKind::NativeWindow); }); }},
+        {"grid-native-thread", "OVWidget(NativeWindow), render thread", true, [](const RunOptions& o) { serveGrid(o, GridKind::NativeThread); }},
+    };
+    // clang-format on
+    return list;
+}
+
 const Surface* findSurface(const QString& key) {
-    for (const auto* list : {&surfaces(), &gridSurfaces()})
+    for (const auto* list : {&surfaces(), &gridSurfaces(), &threadSurfaces()})
         for (const Surface& surface : *list)
             if (key == QLatin1String(surface.key))
                 return &surface;

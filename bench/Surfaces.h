@@ -22,8 +22,10 @@ struct RunOptions {
     double warmupSeconds = 0.3;
     int x = 0; // window position, so that the surfaces of a suite do not overlap
     int y = 0;
-    int count = 1;      // surfaces in the one window of a grid
-    bool exact = false; // OVWidget::setExactPacing
+    int count = 1;             // surfaces in the one window of a grid
+    bool exact = false;        // OVWidget::setExactPacing
+    bool renderThread = false; // OVWidget::setRenderThread, native kind only
+    QString mode;              // the child's pacing argument, for surfaces of their own
 };
 
 struct RunResult {
@@ -57,7 +59,13 @@ const std::vector<Surface>& surfaces();
 // timer; each reports its aggregate frame rate, the fewest and most frames of
 // one surface and the heartbeat's longest gap.
 const std::vector<Surface>& gridSurfaces();
+// The native surface with its render thread: one window, and a grid of
+// options.count in one window as gridSurfaces() has them.
+const std::vector<Surface>& threadSurfaces();
 const Surface* findSurface(const QString& key);
+
+// Threads of this process, from /proc/self/task.
+int threadCount();
 
 // The timer interval that renderPeriodically() gives for these seconds.
 int intervalMilliseconds(float seconds);
