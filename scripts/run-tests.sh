@@ -24,7 +24,7 @@ ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DE
 # thread.
 threaded_suites=(tst_renderthread tst_leaks tst_ovwidget tst_surface tst_frameloop tst_pacing
     tst_input tst_mouselook tst_xinput tst_lifecycle_widget tst_teardown tst_frames
-    tst_hostinput tst_grab tst_share)
+    tst_hostinput tst_grab tst_share tst_reparent)
 cmake -S "$ov_root" -B "$ov_root/build/tsan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON \
     -DOV_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug >"$ov_root/build/tsan.configure.log" 2>&1 ||
     { cat "$ov_root/build/tsan.configure.log"; exit 1; }
@@ -47,7 +47,7 @@ done
 echo "== tests: tsan"
 TSAN_OPTIONS="ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$ov_root/tests/tsan.supp" \
     ov_with_display ctest --test-dir "$ov_root/build/tsan" --output-on-failure \
-    --parallel "$(ov_jobs)" -R '^tst_renderthread$|_native_thread$' || status=1
+    --parallel "$(ov_jobs)" -R '^tst_renderthread(_native)?$|_thread$' || status=1
 
 # The Qt 6 suites once more as Wayland clients, from the same build: those
 # without real input on a headless compositor, the rest on one whose seat is

@@ -3,6 +3,7 @@
 
 #include "support/Await.h"
 #include "support/LeakCheck.h"
+#include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -93,7 +94,7 @@ struct View {
     View() {
         auto* layout = new QHBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        widget = new ov::OVWidget(Kind::NativeWindow);
+        widget = new ov::OVWidget(ovtest::surfaceKind());
         widget->setRenderThread(true);
         recorder = new Recorder(calls);
         widget->addRenderListener(*recorder);
@@ -109,15 +110,6 @@ struct View {
                ovtest::await([&] { return calls.renders > 0; }, 30000);
     }
 };
-
-// A window's native surface, where the toolkit sends its input.
-QWindow* surfaceWindow(QWidget& window) {
-    for (QWindow* each : QGuiApplication::allWindows())
-        if (each->inherits("ov::OVNativeSurface") && window.windowHandle() &&
-            window.windowHandle()->isAncestorOf(each))
-            return each;
-    return nullptr;
-}
 
 void burn(int milliseconds) {
     QElapsedTimer timer;
@@ -141,7 +133,6 @@ private Q_SLOTS:
 
     void refusals_data() {
         QTest::addColumn<QString>("when");
-        QTest::addRow("widget kind") << "widget kind";
         QTest::addRow("surface exists") << "surface exists";
         QTest::addRow("other thread") << "other thread";
     }
@@ -149,8 +140,7 @@ private Q_SLOTS:
     // Refused with code 3, and the widget keeps rendering as it was.
     void refusals() {
         QFETCH(QString, when);
-        const bool widgetKind = when == QLatin1String("widget kind");
-        ov::OVWidget widget(widgetKind ? Kind::Widget : Kind::NativeWindow);
+        ov::OVWidget widget(ovtest::surfaceKind());
         Calls calls;
         widget.addRenderListener(*new Recorder(calls));
         widget.resize(200, 150);
@@ -178,9 +168,6 @@ private Q_SLOTS:
         if (when == QLatin1String("surface exists"))
             QCOMPARE(message, std::string("OVWidget::setRenderThread: the render thread is "
                                           "fixed once the surface exists"));
-        // Off is always accepted before the surface exists, on either kind.
-        if (when != QLatin1String("surface exists") && when != QLatin1String("other thread"))
-            widget.setRenderThread(false);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QVERIFY(ovtest::await([&] { return calls.renders > 0; }, 30000));
@@ -223,7 +210,7 @@ private Q_SLOTS:
     // Switched off again before the first showing, the widget renders on the
     // GUI thread, paced there.
     void switchedOffBeforeShowing() {
-        ov::OVWidget widget(Kind::NativeWindow);
+        ov::OVWidget widget(ovtest::surfaceKind());
         Calls calls;
         widget.addRenderListener(*new Recorder(calls));
         widget.setRenderThread(true);
@@ -242,7 +229,7 @@ private Q_SLOTS:
     // its own thread, in its own context.
     void besideAGuiThreadView() {
         View view;
-        auto* guiView = new ov::OVWidget(Kind::NativeWindow);
+        auto* guiView = new ov::OVWidget(ovtest::surfaceKind());
         Calls guiCalls;
         guiView->addRenderListener(*new Recorder(guiCalls));
         view.window->layout()->addWidget(guiView);
@@ -356,7 +343,7 @@ private Q_SLOTS:
         };
         view.widget->renderPeriodically(0.0f);
         QVERIFY(view.start());
-        QWindow* target = surfaceWindow(*view.window);
+        QObject* target = ovtest::eventTarget(*view.widget);
         QVERIFY(target);
         phase = 1;
         QVERIFY(ovtest::await([&] { return phase == 2; }, 30000));
@@ -397,7 +384,7 @@ private Q_SLOTS:
         };
         view.widget->renderPeriodically(0.0f);
         QVERIFY(view.start());
-        QWindow* target = surfaceWindow(*view.window);
+        QObject* target = ovtest::eventTarget(*view.widget);
         QVERIFY(target);
         phase = 1;
         QVERIFY(ovtest::await([&] { return phase == 2; }, 30000));

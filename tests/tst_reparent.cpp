@@ -6,6 +6,7 @@
 #include "support/LeakCheck.h"
 #include "support/SharedContextsMain.h"
 #include "support/Probe.h"
+#include "support/Surface.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QWidget first, second;
         auto* firstLayout = new QVBoxLayout(&first);
         auto* secondLayout = new QVBoxLayout(&second);
-        auto* widget = new ov::OVWidget;
+        ov::OVWidget* widget = ovtest::makeWidget();
         Seen seen;
         auto* probe = new Probe(QStringLiteral("A"));
         seen.attach(*probe);
@@ -181,7 +182,7 @@ private Q_SLOTS:
     void intoAFloatingDock() {
         QMainWindow window;
         auto* dock = new QDockWidget(QStringLiteral("view"), &window);
-        auto* widget = new ov::OVWidget;
+        ov::OVWidget* widget = ovtest::makeWidget();
         Seen seen;
         auto* probe = new Probe(QStringLiteral("A"));
         seen.attach(*probe);
@@ -220,7 +221,7 @@ private Q_SLOTS:
         auto* firstLayout = new QVBoxLayout(first);
         QWidget second;
         auto* secondLayout = new QVBoxLayout(&second);
-        auto* widget = new ov::OVWidget;
+        ov::OVWidget* widget = ovtest::makeWidget();
         Seen seen;
         auto* probe = new Probe(QStringLiteral("A"));
         seen.attach(*probe);

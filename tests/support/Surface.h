@@ -22,10 +22,10 @@ inline bool nativeSurface() {
     return surfaceKind() == ov::OVWidget::SurfaceKind::NativeWindow;
 }
 
-// OV_TEST_RENDER_THREAD=1 runs a native suite again with its frames on the
-// render thread.
+// OV_TEST_RENDER_THREAD=1 runs a suite again with its frames on the render
+// thread.
 inline bool renderThread() {
-    return nativeSurface() && qEnvironmentVariable("OV_TEST_RENDER_THREAD") == QLatin1String("1");
+    return qEnvironmentVariable("OV_TEST_RENDER_THREAD") == QLatin1String("1");
 }
 
 // A widget of the kind under test, on the render thread where asked for.

@@ -1,13 +1,21 @@
 #include "OVInternalWidget.h"
 
+#include "CallTarget.h"
 #include "FramebufferRead.h"
 #include "InputEvents.h"
 #include "PaintTarget.h"
+#include "RenderThread.h"
 
+#include <ov/engine/Exception.h>
+
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QThread>
 
 namespace ov {
 
@@ -24,7 +32,14 @@ OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
     });
 }
 
+OVInternalWidget::~OVInternalWidget() = default;
+
 void OVInternalWidget::makeContextCurrent() {
+    if (onRenderThread()) {
+        if (renderContext)
+            renderContext->makeCurrent(offscreen);
+        return;
+    }
     makeCurrent();
 }
 
@@ -32,6 +47,13 @@ void OVInternalWidget::makeContextCurrent() {
 // object that its next composition shows: a listener may delete the window
 // from this frame, which it may not from inside that paint.
 void OVInternalWidget::paintNow() {
+    if (frames) {
+        if (onRenderThread())
+            drawThreaded();
+        else
+            publishFrame();
+        return;
+    }
     // Wayland takes no frame before the compositor has configured the window,
     // and the toolkit would send one: it ends the connection. Mapped follows
     // the expose events as delivered; a shown window's exposed flag can still
@@ -86,6 +108,11 @@ void OVInternalWidget::announceFrame() {
 // one makes the context at once, inside show() where a failure of its check
 // belongs.
 void OVInternalWidget::resizeEvent(QResizeEvent* event) {
+    if (frames) {
+        QOpenGLWidget::resizeEvent(event);
+        publishFrame();
+        return;
+    }
     if (event->size().isEmpty() || !created || !context())
         QOpenGLWidget::resizeEvent(event);
     else
@@ -131,23 +158,30 @@ QWidget* OVInternalWidget::widget() {
     return this;
 }
 
+// The render thread reads the shape its frame is drawn at.
 QSize OVInternalWidget::pixelSize() const {
-    return size();
+    return onRenderThread() ? current.size : size();
 }
 
 QSize OVInternalWidget::devicePixelSize() const {
+    if (onRenderThread())
+        return current.size * current.ratio;
     return size() * devicePixelRatioF();
 }
 
 double OVInternalWidget::pixelRatio() const {
-    return devicePixelRatioF();
+    return onRenderThread() ? current.ratio : devicePixelRatioF();
 }
 
 unsigned OVInternalWidget::defaultFramebuffer() const {
+    if (onRenderThread())
+        return renderBuffer ? renderBuffer->handle() : 0;
     return defaultFramebufferObject();
 }
 
 bool OVInternalWidget::isContextCurrent() const {
+    if (onRenderThread())
+        return renderContext && QOpenGLContext::currentContext() == renderContext;
     return context() && QOpenGLContext::currentContext() == context();
 }
 
@@ -181,6 +215,19 @@ QSurfaceFormat OVInternalWidget::obtainedFormat() const {
 QImage OVInternalWidget::grabFramebuffer() {
     if (!created)
         return QImage();
+    if (frames) {
+        // A frame of the render thread's, read there; the shape as it stands.
+        if (!renderContext || host.announcingFrame())
+            return QImage();
+        publishFrame(false);
+        QImage frame;
+        frames->run([this, &frame] {
+            grabbed = &frame;
+            drawThreaded();
+            grabbed = nullptr;
+        });
+        return frame;
+    }
     if (!host.inCallbacks() && (resizeWaiting || !shownFrame)) {
         if (resizeWaiting)
             takeUpResize();
@@ -211,10 +258,15 @@ void OVInternalWidget::release(bool windowGoing) {
 
 void OVInternalWidget::initializeGL() {
     created = true;
-    makeCurrent();
-    host.initializeGL();
     // Pointer moves are reported without a button held.
     setMouseTracking(true);
+    if (frames) {
+        makeRenderContext();
+        publishFrame();
+        return;
+    }
+    makeCurrent();
+    host.initializeGL();
 }
 
 void OVInternalWidget::resizeGL(int, int) {
@@ -226,6 +278,9 @@ void OVInternalWidget::resizeGL(int, int) {
                                               GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
     gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    // The render thread reshapes at the size of its next frame.
+    if (frames)
+        return;
     if (takingUpResize)
         host.resizeGL();
     else
@@ -233,6 +288,13 @@ void OVInternalWidget::resizeGL(int, int) {
 }
 
 void OVInternalWidget::paintGL() {
+    if (frames) {
+        if (!handOver.show(defaultFramebufferObject(), size() * devicePixelRatioF()))
+            clearBuffer();
+        if (!published.exposed)
+            publishFrame();
+        return;
+    }
     // The frame is in the framebuffer object already. A frame for a size
     // still waiting would come before its reshape. While frames are driven,
     // a paint the toolkit makes on its own, as for an expose, shows the last
@@ -272,6 +334,11 @@ void OVInternalWidget::clearBuffer() {
 void OVInternalWidget::paintEvent(QPaintEvent* event) {
     if (released || resizeWaiting)
         return;
+    // The render thread's frames need nothing of the GUI thread's callbacks.
+    if (frames) {
+        QOpenGLWidget::paintEvent(event);
+        return;
+    }
     const bool composeOnly = drawnAhead || (shownFrame && host.framesDriven());
     if (composeOnly ? host.inCallbacks() : host.holdFrame())
         return;
@@ -288,6 +355,11 @@ bool OVInternalWidget::event(QEvent* event) {
             keyPressEvent(key);
             return true;
         }
+    }
+    if (frames && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        const bool handled = QOpenGLWidget::event(event);
+        publishFrame();
+        return handled;
     }
     if (event->type() == QEvent::ParentChange) {
         if (watchedParent)
@@ -314,6 +386,120 @@ bool OVInternalWidget::eventFilter(QObject* watched, QEvent* event) {
 void OVInternalWidget::focusOutEvent(QFocusEvent* event) {
     host.inputFocusLost();
     QOpenGLWidget::focusOutEvent(event);
+}
+
+} // namespace ov
+
+namespace ov {
+
+void OVInternalWidget::setThreaded(CallTarget* frameObject, std::function<void()> request) {
+    frames = frameObject;
+    requestThreadedFrame = frames ? std::move(request) : nullptr;
+}
+
+bool OVInternalWidget::onRenderThread() const {
+    return frames && RenderThread::isCurrent();
+}
+
+// Inside the toolkit's initializeGL, its context current: made on the GUI
+// thread, as the context check throws from show() there, then moved.
+void OVInternalWidget::makeRenderContext() {
+    if (renderContext)
+        dropRenderContext();
+    handOver.guiContextChanged();
+    if (!offscreen) {
+        offscreen = new QOffscreenSurface(screen(), this);
+        offscreen->setFormat(context()->format());
+        offscreen->create();
+    }
+    renderSamples = qMax(format().samples(), 0);
+    renderContext = new QOpenGLContext;
+    const auto moved = qScopeGuard([this] {
+        renderContext->doneCurrent();
+        renderContext->moveToThread(RenderThread::thread());
+        makeCurrent();
+    });
+    renderContext->setFormat(format());
+    renderContext->setShareContext(context());
+    if (!renderContext->create() || !renderContext->makeCurrent(offscreen))
+        throw Exception("no OpenGL context for the render thread", 3);
+    host.initializeGL();
+}
+
+// Its objects go on the render thread, where it is current.
+void OVInternalWidget::dropRenderContext() {
+    frames->run([this] { endFrames(); });
+}
+
+void OVInternalWidget::endFrames() {
+    if (renderContext) {
+        if (renderContext->makeCurrent(offscreen)) {
+            handOver.releaseRender();
+            renderBuffer.reset();
+        }
+        renderContext->doneCurrent();
+        delete renderContext;
+        renderContext = nullptr;
+    }
+    threadSized = false;
+}
+
+void OVInternalWidget::publishFrame(bool request) {
+    // As without the thread: from the window's first mapping on, which the
+    // toolkit's first paint of the surface follows.
+    const bool exposed = created && renderContext && !released && isVisible() &&
+                         window()->testAttribute(Qt::WA_Mapped) && !size().isEmpty();
+    {
+        const std::lock_guard<std::mutex> lock(shapeLock);
+        published.exposed = exposed;
+        published.size = size();
+        published.ratio = devicePixelRatioF();
+    }
+    if (request && requestThreadedFrame)
+        requestThreadedFrame();
+}
+
+void OVInternalWidget::drawThreaded() {
+    {
+        const std::lock_guard<std::mutex> lock(shapeLock);
+        current = published;
+    }
+    if (!current.exposed || !renderContext || host.holdFrame())
+        return;
+    if (!renderContext->makeCurrent(offscreen))
+        return;
+    const QSize device = current.size * current.ratio;
+    if (!renderBuffer || renderBuffer->size() != device) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        format.setSamples(renderSamples);
+        renderBuffer = std::make_unique<QOpenGLFramebufferObject>(device, format);
+    }
+    renderBuffer->bind();
+    // The reshape dedups sizes of its own.
+    if (!threadSized || current.size != drawnSize || current.ratio != drawnRatio) {
+        threadSized = true;
+        drawnSize = current.size;
+        drawnRatio = current.ratio;
+        host.resizeGL();
+    }
+    renderBuffer->bind();
+    renderContext->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+                                        GL_STENCIL_BUFFER_BIT);
+    const bool drawn = host.paintGL();
+    if (drawn && grabbed)
+        *grabbed = readFramebuffer(renderBuffer->handle(), device, current.ratio);
+    handOver.finishFrame(renderBuffer->handle(), device);
+    if (!updatePosted.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                updatePosted = false;
+                update();
+            },
+            Qt::QueuedConnection);
+    if (drawn)
+        host.frameSwapped();
 }
 
 } // namespace ov

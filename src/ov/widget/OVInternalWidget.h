@@ -1,11 +1,20 @@
 #ifndef OV_WIDGET_OVINTERNALWIDGET_H
 #define OV_WIDGET_OVINTERNALWIDGET_H
 
+#include "FrameHandOver.h"
 #include "RenderSurface.h"
 #include "SurfaceInput.h"
 
 #include <QOpenGLWidget>
 #include <QSize>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QOffscreenSurface;
+class QOpenGLFramebufferObject;
 
 namespace ov {
 
@@ -17,6 +26,7 @@ class OVInternalWidget : public SurfaceInput<QOpenGLWidget>, public RenderSurfac
 
 public:
     explicit OVInternalWidget(SurfaceHost& host);
+    ~OVInternalWidget() override;
 
     void makeContextCurrent() override;
     void paintNow() override;
@@ -34,6 +44,11 @@ public:
     QSurfaceFormat obtainedFormat() const override;
     QImage grabFramebuffer() override;
     void release(bool windowGoing) override;
+    // Threaded, the render thread draws into a buffer of a context of its
+    // own, in the share group of the toolkit's, and hands each frame over;
+    // the toolkit's paint shows the last one handed over.
+    void setThreaded(CallTarget* frames, std::function<void()> request) override;
+    void endFrames() override;
 
 protected:
     void initializeGL() override;
@@ -64,6 +79,36 @@ private:
     bool released = false;
 
     void clearBuffer();
+
+    // What the render thread draws at: taken by the GUI thread, copied at
+    // the start of each frame.
+    struct Shape {
+        bool exposed = false;
+        QSize size;
+        double ratio = 1.0;
+    };
+    CallTarget* frames = nullptr;
+    std::function<void()> requestThreadedFrame;
+    mutable std::mutex shapeLock;
+    Shape published;
+    Shape current; // the render thread's
+    QSize drawnSize;
+    double drawnRatio = 0.0;
+    bool threadSized = false;
+    int renderSamples = 0;
+    QOpenGLContext* renderContext = nullptr; // lives on the render thread
+    QOffscreenSurface* offscreen = nullptr;
+    std::unique_ptr<QOpenGLFramebufferObject> renderBuffer; // the render thread's
+    FrameHandOver handOver;
+    std::atomic<bool> updatePosted{false};
+    QImage* grabbed = nullptr;
+
+    bool onRenderThread() const;
+    void makeRenderContext();
+    void dropRenderContext();
+    // request: asks the render thread for a frame at it.
+    void publishFrame(bool request = true);
+    void drawThreaded();
 
     // Draws a frame, after the reshape of a size taken up, for the
     // toolkit's next paint to compose.

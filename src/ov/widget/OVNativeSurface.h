@@ -48,12 +48,8 @@ public:
     QImage grabFramebuffer() override;
     void release(bool windowGoing) override;
 
-    // Frames drawn on the render thread, where `frames` lives: the GUI thread
-    // publishes the window's state and asks for a frame through `request`.
-    // Null: frames on the GUI thread.
-    void setThreaded(CallTarget* frames, std::function<void()> request);
-    // On the render thread, after the last frame: the context goes there.
-    void endFrames();
+    void setThreaded(CallTarget* frames, std::function<void()> request) override;
+    void endFrames() override;
 
 protected:
     bool event(QEvent* event) override;

@@ -138,7 +138,15 @@ void OVWidget::setMousePointer(int x, int y) {
         d->followPointer(d->cycle.clockSeconds(), x, y);
         return;
     }
-    if (!d->warp.warp(d->cycle.clockSeconds(), getMouseX(), getMouseY(), x, y))
+    const bool later = d->threaded && RenderThread::isCurrent();
+    // The GUI thread moves the pointer later: one move on its way at a time,
+    // as a later one would undo a move of the user's made since the frame's
+    // snapshot.
+    if (later && d->warpPosted)
+        return;
+    const int mouseX = getMouseX();
+    const int mouseY = getMouseY();
+    if (!d->warp.warp(d->cycle.clockSeconds(), mouseX, mouseY, x, y))
         return;
     // The pointer's move comes back as a move event of the surface, so the
     // next call measures how far the user moved it away from (x, y).
@@ -146,10 +154,17 @@ void OVWidget::setMousePointer(int x, int y) {
         const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
         QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
     };
-    if (d->threaded && RenderThread::isCurrent())
-        d->guiCalls->post(move);
-    else
+    if (!later) {
         move();
+        return;
+    }
+    if (mouseX == x && mouseY == y)
+        return;
+    d->warpPosted = true;
+    d->guiCalls->post([this, move] {
+        move();
+        d->warpPosted = false;
+    });
 }
 
 void OVWidget::setShowCursor(bool show) {
@@ -186,9 +201,6 @@ void OVWidget::setRenderThread(bool on) {
         d->setRenderThread(false);
         return;
     }
-    if (!d->nativeWindow)
-        throw Exception(
-            "OVWidget::setRenderThread: only the NativeWindow surface has a render thread", 3);
     // The pointer is held through the compositor's protocol, from the GUI thread.
     if (!d->pointerWarps)
         throw Exception("OVWidget::setRenderThread: no render thread on Wayland", 3);

@@ -106,8 +106,7 @@ void OVWidgetPrivate::setRenderThread(bool on) {
         threaded = false;
         RenderThread::release();
     }
-    static_cast<OVNativeSurface*>(surface)->setThreaded(frameObject,
-                                                        [this] { requestFrameFromAnyThread(); });
+    surface->setThreaded(frameObject, [this] { requestFrameFromAnyThread(); });
     renderEvery(interval, seconds);
 }
 
@@ -558,7 +557,7 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
         cycle.shutdown();
         if (!threaded)
             return;
-        static_cast<OVNativeSurface*>(surface)->endFrames();
+        surface->endFrames();
         delete frameObject;
     });
     if (threaded) {

@@ -3,6 +3,8 @@
 
 #include <Qt>
 
+#include <functional>
+
 class QImage;
 class QOpenGLContext;
 class QSize;
@@ -10,6 +12,8 @@ class QSurfaceFormat;
 class QWidget;
 
 namespace ov {
+
+class CallTarget;
 
 // What the widget needs of its GL surface, whichever kind it is. The surface
 // lives in the widget tree through widget(), which owns it.
@@ -51,6 +55,13 @@ public:
     // once the toolkit has returned. The host lives until then. windowGoing:
     // the surface's window goes as well (or is the host itself).
     virtual void release(bool windowGoing) = 0;
+
+    // Frames drawn on the render thread, where `frames` lives: the GUI thread
+    // publishes the surface's state and asks for a frame through `request`.
+    // Null: frames on the GUI thread.
+    virtual void setThreaded(CallTarget* frames, std::function<void()> request) = 0;
+    // On the render thread, after the last frame: the context goes there.
+    virtual void endFrames() = 0;
 
 protected:
     ~RenderSurface() = default;
