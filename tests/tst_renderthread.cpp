@@ -319,15 +319,21 @@ private Q_SLOTS:
         QCOMPARE(renderedDevice, rendered * ratio);
     }
 
-    // The input that the GUI thread records during a frame waits for the
-    // next one; that frame sees it.
+    // A frame reads one snapshot of the input, taken at its start, while the
+    // host on the GUI thread reads the input as it stands and the clock of the
+    // last frame that is over; the next frame sees the new input.
     void aFrameReadsOneSnapshot() {
         View view;
         // 1: armed; 2: a frame waits; 3: pressed; 4: that frame is over; 5: the next one too
         std::atomic<int> phase{0};
         std::atomic<bool> before{true}, after{true}, nextSees{false};
+        std::atomic<double> previousTime{-1.0}, previousDelta{-1.0}, heldTime{-1.0};
+        double lastTime = -1.0, lastDelta = -1.0; // the render thread's own
         view.recorder->onRender = [&](ov::OVRenderArea& area) {
             if (phase == 1) {
+                previousTime = lastTime;
+                previousDelta = lastDelta;
+                heldTime = area.getTime();
                 before = area.hasKey(Qt::Key_A);
                 phase = 2;
                 QElapsedTimer waited;
@@ -340,44 +346,6 @@ private Q_SLOTS:
                 nextSees = area.hasKey(Qt::Key_A);
                 phase = 5;
             }
-        };
-        view.widget->renderPeriodically(0.0f);
-        QVERIFY(view.start());
-        QObject* target = ovtest::eventTarget(*view.widget);
-        QVERIFY(target);
-        phase = 1;
-        QVERIFY(ovtest::await([&] { return phase == 2; }, 30000));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QCoreApplication::sendEvent(target, &press);
-        phase = 3;
-        QVERIFY(ovtest::await([&] { return phase == 5; }, 30000));
-        QVERIFY(!before);
-        QVERIFY(!after);
-        QVERIFY(nextSees);
-    }
-
-    // The host reads the view on the GUI thread while a frame is under way:
-    // the input as it stands, the clock of the last frame that is over.
-    void theHostReadsBetweenFrames() {
-        View view;
-        // 1: armed; 2: a frame waits; 3: read; 4: that frame is over
-        std::atomic<int> phase{0};
-        std::atomic<double> previousTime{-1.0}, previousDelta{-1.0}, heldTime{-1.0};
-        std::atomic<bool> heldSees{true};
-        double lastTime = -1.0, lastDelta = -1.0; // the render thread's own
-        view.recorder->onRender = [&](ov::OVRenderArea& area) {
-            if (phase == 1) {
-                previousTime = lastTime;
-                previousDelta = lastDelta;
-                heldTime = area.getTime();
-                phase = 2;
-                QElapsedTimer waited;
-                waited.start();
-                while (phase == 2 && waited.elapsed() < 10000)
-                    QThread::yieldCurrentThread();
-                heldSees = area.hasKey(Qt::Key_B);
-                phase = 4;
-            }
             lastTime = area.getTime();
             lastDelta = area.getDeltaTime();
             burn(2); // the clock counts milliseconds: no two frames start at one time
@@ -388,21 +356,21 @@ private Q_SLOTS:
         QVERIFY(target);
         phase = 1;
         QVERIFY(ovtest::await([&] { return phase == 2; }, 30000));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QCoreApplication::sendEvent(target, &press);
-        const bool hostSees = view.widget->hasKey(Qt::Key_B);
+        const bool hostSees = view.widget->hasKey(Qt::Key_A);
         const double hostTime = view.widget->getTime();
         const double hostDelta = view.widget->getDeltaTime();
         phase = 3;
-        QVERIFY(ovtest::await([&] { return phase == 4; }, 30000));
+        QVERIFY(ovtest::await([&] { return phase == 5; }, 30000));
+        QVERIFY(!before);
+        QVERIFY(!after);
+        QVERIFY(nextSees);
         QVERIFY(hostSees);
-        QVERIFY(!heldSees);
         QVERIFY(previousTime >= 0.0);
         QVERIFY(heldTime > previousTime);
         QCOMPARE(hostTime, previousTime.load());
         QCOMPARE(hostDelta, previousDelta.load());
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
-        QCoreApplication::sendEvent(target, &release);
     }
 
     void deletionWaitsForTheListener_data() {
