@@ -57,6 +57,12 @@ class OVWidgetTest : public QObject {
     Journal journal;
 
 private Q_SLOTS:
+    // The suites' widgets render on the thread their run asks for.
+    void widgetsOfTheRun() {
+        ovtest::Widget widget;
+        QCOMPARE(widget.renderThread(), ovtest::renderThread());
+    }
+
     void init() { journal.start(); }
 
     void cleanup() { journal.verifyClean(); }

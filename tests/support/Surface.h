@@ -32,7 +32,7 @@ inline bool renderThread() {
 class Widget : public ov::OVWidget {
 public:
     Widget() : OVWidget(surfaceKind()) {
-        if (renderThread())
+        if (ovtest::renderThread())
             setRenderThread(true);
     }
 };

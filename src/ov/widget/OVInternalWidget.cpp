@@ -29,6 +29,9 @@ OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
         bufferRatio = devicePixelRatioF();
         shownFrame = false;
         drawnAhead = false;
+        // A new ratio alone comes without a resize event.
+        if (frames)
+            publishFrame();
     });
 }
 
@@ -222,9 +225,9 @@ QImage OVInternalWidget::grabFramebuffer() {
         publishFrame(false);
         QImage frame;
         frames->run([this, &frame] {
-            grabbed = &frame;
+            // Also when a listener throws out of the frame.
+            const QScopedValueRollback<QImage*> reading(grabbed, &frame);
             drawThreaded();
-            grabbed = nullptr;
         });
         return frame;
     }

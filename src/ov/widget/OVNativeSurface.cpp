@@ -184,9 +184,9 @@ QImage OVNativeSurface::grabFramebuffer() {
         // A frame of the render thread's, read there before its swap.
         QImage frame;
         frames->run([this, &frame] {
-            grabbed = &frame;
+            // Also when a listener throws out of the frame.
+            const QScopedValueRollback<QImage*> reading(grabbed, &frame);
             drawThreaded();
-            grabbed = nullptr;
         });
         return frame;
     }
@@ -197,9 +197,8 @@ QImage OVNativeSurface::grabFramebuffer() {
                                devicePixelRatio());
     }
     QImage frame;
-    grabbed = &frame;
+    const QScopedValueRollback<QImage*> reading(grabbed, &frame);
     paintNow();
-    grabbed = nullptr;
     return frame;
 }
 

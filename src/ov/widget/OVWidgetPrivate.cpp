@@ -588,6 +588,9 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
 // What the layout gave the surface: a native window is never smaller than
 // 1 x 1.
 bool OVWidgetPrivate::isEmpty() {
+    // The render thread reads the size of its frame, not the widget's.
+    if (onRenderThread())
+        return surface->pixelSize().isEmpty();
     return surface->widget()->size().isEmpty();
 }
 
