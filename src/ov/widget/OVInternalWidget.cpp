@@ -431,10 +431,17 @@ void OVInternalWidget::makeRenderContext() {
 
 // Its objects go on the render thread, where it is current.
 void OVInternalWidget::dropRenderContext() {
-    frames->run([this] { endFrames(); });
+    frames->run([this] { deleteRenderContext(); });
 }
 
+// The last frame is over: nothing reaches the render thread's objects again.
 void OVInternalWidget::endFrames() {
+    deleteRenderContext();
+    frames = nullptr;
+    requestThreadedFrame = nullptr;
+}
+
+void OVInternalWidget::deleteRenderContext() {
     if (renderContext) {
         if (renderContext->makeCurrent(offscreen)) {
             handOver.releaseRender();

@@ -134,6 +134,11 @@ void OVWidget::stopRendering() {
 
 void OVWidget::setMousePointer(int x, int y) {
     d->requireFrameThread("setMousePointer");
+    // The warp's measure belongs to the frames' thread.
+    if (d->threaded && !RenderThread::isCurrent() && d->pointerWarps) {
+        d->onFrameThread([&] { setMousePointer(x, y); });
+        return;
+    }
     if (!d->pointerWarps) {
         d->followPointer(d->cycle.clockSeconds(), x, y);
         return;
