@@ -493,7 +493,9 @@ private:
     std::size_t index;
 };
 
-enum class GridKind { Widget, Native, NativeThread, Repaint, Update };
+enum class GridKind { Widget, Native, Repaint, Update };
+
+// options.renderThread puts the views of either kind on the render thread.
 
 void serveGrid(const RunOptions& options, GridKind kind) {
     BenchApplication app(appArgc, appArgv);
@@ -508,14 +510,13 @@ void serveGrid(const RunOptions& options, GridKind kind) {
     std::vector<std::unique_ptr<QTimer>> timers;
     for (std::size_t i = 0; i < count; ++i) {
         QWidget* cell;
-        if (kind == GridKind::Widget || kind == GridKind::Native ||
-            kind == GridKind::NativeThread) {
+        if (kind == GridKind::Widget || kind == GridKind::Native) {
             auto* widget = new ov::OVWidget(kind == GridKind::Widget
                                                 ? ov::OVWidget::SurfaceKind::Widget
                                                 : ov::OVWidget::SurfaceKind::NativeWindow);
             widget->addRenderListener(*new GridListener(run, i));
             widget->setExactPacing(options.exact);
-            if (kind == GridKind::NativeThread)
+            if (options.renderThread)
                 widget->setRenderThread(true);
             widgets.push_back(widget);
             cell = widget;
@@ -565,6 +566,15 @@ void serveGrid(const RunOptions& options, GridKind kind) {
     window.move(options.x, options.y);
     window.show();
     app.exec();
+}
+
+// The surface's own serve with options.renderThread set.
+std::function<void(const RunOptions&)> threaded(std::function<void(const RunOptions&)> serve) {
+    return [serve = std::move(serve)](const RunOptions& o) {
+        RunOptions options = o;
+        options.renderThread = true;
+        serve(options);
+    };
 }
 
 } // namespace
@@ -663,13 +673,14 @@ const std::vector<Surface>& gridSurfaces() {
 }
 
 const std::vector<Surface>& threadSurfaces() {
+    const auto native = [] { return new ov::OVWidget(ov::OVWidget::SurfaceKind::NativeWindow); };
+    const auto widget = [] { return new ov::OVWidget(ov::OVWidget::SurfaceKind::Widget); };
     // clang-format off
     static const std::vector<Surface> list = {
-        {"native-thread", "OVWidget(NativeWindow), render thread", true, [](const RunOptions& o) {
-            RunOptions threaded = o;
-            threaded.renderThread = true;
-            serveOVWidget(threaded, [] { return new ov::OVWidget(ov::OVWidget::SurfaceKind::NativeWindow); }); }},
-        {"grid-native-thread", "OVWidget(NativeWindow), render thread", true, [](const RunOptions& o) { serveGrid(o, GridKind::NativeThread); }},
+        {"native-thread", "OVWidget(NativeWindow), render thread", true, threaded([native](const RunOptions& o) { serveOVWidget(o, native); })},
+        {"widget-thread", "OVWidget, render thread", true, threaded([widget](const RunOptions& o) { serveOVWidget(o, widget); })},
+        {"grid-native-thread", "OVWidget(NativeWindow), render thread", true, threaded([](const RunOptions& o) { serveGrid(o, GridKind::Native); })},
+        {"grid-widget-thread", "OVWidget, render thread", true, threaded([](const RunOptions& o) { serveGrid(o, GridKind::Widget); })},
     };
     // clang-format on
     return list;

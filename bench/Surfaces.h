@@ -24,7 +24,7 @@ struct RunOptions {
     int y = 0;
     int count = 1;             // surfaces in the one window of a grid
     bool exact = false;        // OVWidget::setExactPacing
-    bool renderThread = false; // OVWidget::setRenderThread, native kind only
+    bool renderThread = false; // OVWidget::setRenderThread, either kind
     QString mode;              // the child's pacing argument, for surfaces of their own
 };
 
@@ -59,7 +59,7 @@ const std::vector<Surface>& surfaces();
 // timer; each reports its aggregate frame rate, the fewest and most frames of
 // one surface and the heartbeat's longest gap.
 const std::vector<Surface>& gridSurfaces();
-// The native surface with its render thread: one window, and a grid of
+// Either kind of OVWidget with its render thread: one window, and a grid of
 // options.count in one window as gridSurfaces() has them.
 const std::vector<Surface>& threadSurfaces();
 const Surface* findSurface(const QString& key);

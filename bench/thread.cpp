@@ -1,7 +1,7 @@
-// The native view's render thread against the same view on the GUI thread,
-// the widget surface and a bare QOpenGLWidget peer: the GUI's heartbeat beside
-// long frames, frames during a blocked GUI thread, the cost of a frame, and
-// 16 threaded views in one window.
+// The render thread of both kinds of view against the same views on the GUI
+// thread and a bare QOpenGLWidget peer: the GUI's heartbeat beside long
+// frames, frames during a blocked GUI thread, the cost of a frame, and 16
+// threaded views in one window.
 //
 //   ov_bench_thread suite [options]    prints the tables
 //   ov_bench_thread child ...          one surface (used by the suite)
@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,7 +63,7 @@ int appArgc = 1;
 char appName[] = "ov_bench_thread";
 char* appArgv[] = {appName, nullptr};
 
-enum class Kind { Thread, Native, Widget, Peer };
+enum class Kind { Native, Widget, Peer };
 
 // Draws the scene and calls `frame` first, on whichever thread draws.
 class ProbeListener : public ov::OVRenderListener {
@@ -111,7 +112,7 @@ private:
 // One shown surface of a kind, paced on command.
 class ProbeSurface {
 public:
-    ProbeSurface(Kind kind, const RunOptions& options, std::function<void()> frame) {
+    ProbeSurface(Kind kind, bool thread, const RunOptions& options, std::function<void()> frame) {
         if (kind == Kind::Peer) {
             peer = new ProbePeer(std::move(frame));
             window.reset(peer);
@@ -120,7 +121,7 @@ public:
                                                          : ov::OVWidget::SurfaceKind::NativeWindow);
             window.reset(view);
             view->addRenderListener(*new ProbeListener(std::move(frame)));
-            if (kind == Kind::Thread)
+            if (thread)
                 view->setRenderThread(true);
         }
         window->resize(windowWidth, windowHeight);
@@ -144,6 +145,8 @@ public:
         else
             view->stopRenderPeriodically();
     }
+
+    QWidget* widget() const { return window.get(); }
 
 private:
     std::unique_ptr<QWidget> window;
@@ -175,10 +178,10 @@ int msecs(double seconds) {
 
 // Frames whose render busy-waits 30 ms, paced at options.intervalSeconds, and
 // a 10 ms heartbeat timer on the GUI thread: the heartbeat's gaps.
-void serveBurn(const RunOptions& options, Kind kind) {
+void serveBurn(const RunOptions& options, Kind kind, bool thread) {
     QApplication app(appArgc, appArgv);
     std::atomic<long> frames{0};
-    ProbeSurface surface(kind, options, [&] {
+    ProbeSurface surface(kind, thread, options, [&] {
         frames.fetch_add(1, std::memory_order_relaxed);
         busyFor(frameBurnSeconds);
     });
@@ -221,19 +224,46 @@ void serveBurn(const RunOptions& options, Kind kind) {
     });
 }
 
+// The starts of the paints of a widget and its children, where the toolkit
+// composes a frame of the widget kind or the peer.
+class PaintTimes : public QObject {
+public:
+    explicit PaintTimes(QWidget* root) : root(root) { qApp->installEventFilter(this); }
+    ~PaintTimes() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            if (widget == root || root->isAncestorOf(widget))
+                times.push_back(SteadyClock::now());
+        }
+        return false;
+    }
+
+    std::vector<SteadyClock::time_point> times; // GUI thread only
+
+private:
+    QWidget* root;
+};
+
 // Frames of the clear scene at exact pacing 1/60 s and, after the warm-up, a
 // slot that holds the GUI thread for `seconds`, busy or asleep: the frames
-// that start while it runs.
-void serveBlock(const RunOptions& options, Kind kind) {
+// that start while it runs, and for the kinds that the toolkit composes the
+// paints inside it and the wait from its end to the first paint.
+void serveBlock(const RunOptions& options, Kind kind, bool thread) {
     QApplication app(appArgc, appArgv);
     std::mutex mutex;
     std::vector<SteadyClock::time_point> times;
     times.reserve(4096);
-    ProbeSurface surface(kind, options, [&] {
+    ProbeSurface surface(kind, thread, options, [&] {
         const auto now = SteadyClock::now();
         const std::lock_guard<std::mutex> lock(mutex);
         times.push_back(now);
     });
+    // A native window's frames reach the screen by their swap, not a paint.
+    std::unique_ptr<PaintTimes> paints;
+    if (kind != Kind::Native)
+        paints = std::make_unique<PaintTimes>(surface.widget());
     const bool sleep = options.mode == QLatin1String("sleep");
     SteadyClock::time_point blockStart, blockEnd;
     serveCommands([&](double seconds, std::function<void()> done) {
@@ -241,6 +271,8 @@ void serveBlock(const RunOptions& options, Kind kind) {
             const std::lock_guard<std::mutex> lock(mutex);
             times.clear();
         }
+        if (paints)
+            paints->times.clear();
         surface.start(period, true);
         QTimer::singleShot(msecs(options.warmupSeconds), [&, seconds, done] {
             blockStart = SteadyClock::now();
@@ -265,6 +297,17 @@ void serveBlock(const RunOptions& options, Kind kind) {
                         }
                 }
                 longest = std::max(longest, milliseconds(blockEnd - last));
+                if (paints) {
+                    long shown = 0;
+                    double after = -1.0;
+                    for (const auto& t : paints->times) {
+                        if (t >= blockStart && t < blockEnd)
+                            ++shown;
+                        if (t >= blockEnd && after < 0.0)
+                            after = milliseconds(t - blockEnd);
+                    }
+                    std::printf("shown\t%ld\nshownAfter\t%.3f\n", shown, after);
+                }
                 std::printf("frames\t%ld\ndue\t%.3f\nlongest\t%.3f\nblock\t%.3f\nqt\t%s\nend\n",
                             inside, milliseconds(blockEnd - blockStart) / (1000.0 * double(period)),
                             longest, milliseconds(blockEnd - blockStart), qVersion());
@@ -276,35 +319,46 @@ void serveBlock(const RunOptions& options, Kind kind) {
 }
 
 struct Probe {
-    const char* key; // burn-<key> and block-<key>
+    const char* key; // burn-<key>, block-<key>, and the frame loop's surface
     const char* label;
+    Kind kind;
+    bool thread;
 };
 
-// The four surfaces of every table, in the order in which a round runs them.
+// The surfaces of every table, in the order in which a round runs them; each
+// kind's render thread right before the same kind on the GUI thread.
 const Probe probes[] = {
-    {"thread", "OVWidget(NativeWindow), render thread"},
-    {"native", "OVWidget(NativeWindow), GUI thread"},
-    {"widget", "OVWidget"},
-    {"peer", "QOpenGLWidget peer"},
+    {"native-thread", "OVWidget(NativeWindow), render thread", Kind::Native, true},
+    {"native", "OVWidget(NativeWindow), GUI thread", Kind::Native, false},
+    {"widget-thread", "OVWidget, render thread", Kind::Widget, true},
+    {"widget", "OVWidget", Kind::Widget, false},
+    {"peer", "QOpenGLWidget peer", Kind::Peer, false},
 };
+
+// The thread's row over the GUI thread's of the same kind, as indices of probes.
+struct Pair {
+    const char* kind;
+    std::size_t thread, gui;
+};
+const Pair pairs[] = {{"native", 0, 1}, {"widget", 2, 3}};
 
 const std::vector<Surface>& probeSurfaces() {
-    const auto burn = [](Kind kind) { return [kind](const RunOptions& o) { serveBurn(o, kind); }; };
-    const auto block = [](Kind kind) {
-        return [kind](const RunOptions& o) { serveBlock(o, kind); };
-    };
-    // clang-format off
-    static const std::vector<Surface> list = {
-        {"burn-thread", probes[0].label, true, burn(Kind::Thread)},
-        {"burn-native", probes[1].label, true, burn(Kind::Native)},
-        {"burn-widget", probes[2].label, true, burn(Kind::Widget)},
-        {"burn-peer", probes[3].label, true, burn(Kind::Peer)},
-        {"block-thread", probes[0].label, true, block(Kind::Thread)},
-        {"block-native", probes[1].label, true, block(Kind::Native)},
-        {"block-widget", probes[2].label, true, block(Kind::Widget)},
-        {"block-peer", probes[3].label, true, block(Kind::Peer)},
-    };
-    // clang-format on
+    static const std::vector<Surface> list = [] {
+        static std::vector<std::string> keys; // the surfaces' keys point into it
+        keys.reserve(2 * std::size(probes));
+        std::vector<Surface> surfaces;
+        for (const Probe& p : probes) {
+            keys.push_back(std::string("burn-") + p.key);
+            surfaces.push_back({keys.back().c_str(), p.label, true,
+                                [p](const RunOptions& o) { serveBurn(o, p.kind, p.thread); }});
+        }
+        for (const Probe& p : probes) {
+            keys.push_back(std::string("block-") + p.key);
+            surfaces.push_back({keys.back().c_str(), p.label, true,
+                                [p](const RunOptions& o) { serveBlock(o, p.kind, p.thread); }});
+        }
+        return surfaces;
+    }();
     return list;
 }
 
@@ -387,8 +441,11 @@ private:
             << rounds << " interleaved rounds)\n\nFrames: those that started inside the slot, of "
             << fixed(due, 0)
             << " due. Fewest: of one round. Longest gap: between the slot's start, the frames "
-               "inside it and its end.\n\n| slot | surface | frames | fewest | longest gap ms "
-               "|\n|---|---|---:|---:|---:|\n";
+               "inside it and its end. Shown: the toolkit's paints of the surface inside the "
+               "slot, where it composes the widget kind's and the peer's frames; first shown "
+               "after: from the slot's end to the first of them (a native window shows its "
+               "frames by their swap: -).\n\n| slot | surface | frames | fewest | longest gap ms "
+               "| shown | first shown after ms |\n|---|---|---:|---:|---:|---:|---:|\n";
         const char* modes[] = {"busy", "sleep"};
         std::vector<std::unique_ptr<Child>> children;
         std::vector<std::pair<const char*, const Probe*>> cases;
@@ -402,7 +459,7 @@ private:
         for (const auto& child : children) // settles each with a short block
             child->measure(0.05);
         const std::size_t n = children.size();
-        std::vector<std::vector<double>> frames(n), longest(n);
+        std::vector<std::vector<double>> frames(n), longest(n), shown(n), after(n);
         progress(QStringLiteral("frames during a blocked GUI thread, %1 rounds").arg(rounds));
         for (int round = 0; round < rounds; ++round)
             for (std::size_t k = 0; k < n; ++k) {
@@ -410,30 +467,36 @@ private:
                 const Values v = children[i]->measure(blockSeconds);
                 frames[i].push_back(num(v, "frames"));
                 longest[i].push_back(num(v, "longest"));
+                if (v.contains(QStringLiteral("shown"))) {
+                    shown[i].push_back(num(v, "shown"));
+                    after[i].push_back(num(v, "shownAfter"));
+                }
             }
+        const auto column = [](const std::vector<double>& v, int precision) {
+            return v.empty() ? QStringLiteral("-") : fixed(median(v), precision);
+        };
         for (std::size_t i = 0; i < n; ++i)
             out << "| " << cases[i].first << " | " << cases[i].second->label << " | "
                 << fixed(median(frames[i]), 1) << " | "
                 << fixed(*std::min_element(frames[i].begin(), frames[i].end()), 0) << " | "
-                << fixed(median(longest[i]), 1) << " |\n";
+                << fixed(median(longest[i]), 1) << " | " << column(shown[i], 1) << " | "
+                << column(after[i], 1) << " |\n";
         out << '\n';
     }
 
-    // The frame loop of ov_bench's surfaces, with the native one's render thread.
+    // The frame loop of ov_bench's surfaces, with each kind's render thread.
     void cost() {
-        // In the order of probes, whose labels they take.
-        const char* keys[] = {"native-thread", "native", "widget", "peer"};
-        const std::size_t n = std::size(keys);
+        const std::size_t n = std::size(probes);
         QString fpsRows, cpuRows;
         for (const char* workload : {"clear", "triangles"}) {
             std::vector<std::unique_ptr<Child>> children;
             for (std::size_t i = 0; i < n; ++i)
                 children.push_back(
-                    std::make_unique<Child>(QLatin1String(keys[i]), QLatin1String(workload), 0.0f,
-                                            QStringLiteral("precise"), 0.15, int(i)));
+                    std::make_unique<Child>(QLatin1String(probes[i].key), QLatin1String(workload),
+                                            0.0f, QStringLiteral("precise"), 0.15, int(i)));
             settle(children);
             std::vector<std::vector<double>> fps(n), cpu(n);
-            std::vector<double> fpsRatio, cpuRatio;
+            std::vector<std::vector<double>> fpsRatio(std::size(pairs)), cpuRatio(std::size(pairs));
             progress(QStringLiteral("cost at 0 ms, %1, %2 rounds").arg(workload).arg(costRounds));
             for (int round = 0; round < costRounds; ++round) {
                 for (std::size_t k = 0; k < n; ++k) {
@@ -442,8 +505,11 @@ private:
                     fps[i].push_back(num(v, "fps"));
                     cpu[i].push_back(1000.0 * num(v, "cpuPerFrame"));
                 }
-                fpsRatio.push_back(fps[0].back() / fps[1].back());
-                cpuRatio.push_back(cpu[0].back() / cpu[1].back());
+                for (std::size_t k = 0; k < std::size(pairs); ++k) {
+                    const Pair& p = pairs[k];
+                    fpsRatio[k].push_back(fps[p.thread].back() / fps[p.gui].back());
+                    cpuRatio[k].push_back(cpu[p.thread].back() / cpu[p.gui].back());
+                }
             }
             QTextStream f(&fpsRows), c(&cpuRows);
             f << "| " << workloadName(workload) << " |";
@@ -452,22 +518,34 @@ private:
                 f << ' ' << fixed(median(fps[i]), 0) << " |";
                 c << ' ' << fixed(median(cpu[i]), 2) << " |";
             }
-            f << ' ' << spread(fpsRatio) << " |\n";
-            c << ' ' << spread(cpuRatio) << " |\n";
+            for (std::size_t k = 0; k < std::size(pairs); ++k) {
+                f << ' ' << spread(fpsRatio[k]) << " |";
+                c << ' ' << spread(cpuRatio[k]) << " |";
+            }
+            f << '\n';
+            c << '\n';
         }
         QTextStream out(&text);
-        QString labels;
-        for (const Probe& p : probes)
+        QString labels, rule = QStringLiteral("|---|");
+        for (const Probe& p : probes) {
             labels += QStringLiteral(" %1 |").arg(QLatin1String(p.label));
+            rule += QStringLiteral("---:|");
+        }
+        for (const Pair& p : pairs) {
+            labels += QStringLiteral(" %1: thread / GUI thread |").arg(QLatin1String(p.kind));
+            rule += QStringLiteral("---:|");
+        }
         out << "### Render thread: frame loop at 0 ms, 800x600 (fps, median of " << costRounds
             << " interleaved rounds of " << costSeconds
             << " s; ratios as median (interquartile range) of the rounds' ratios)\n\n"
                "| workload |"
-            << labels << " thread / GUI thread |\n|---|---:|---:|---:|---:|---:|\n"
+            << labels << '\n'
+            << rule << '\n'
             << fpsRows
             << "\nCPU time per frame of the whole process (ms, GL driver threads and the render "
                "thread included), same rounds:\n\n| workload |"
-            << labels << " thread / GUI thread |\n|---|---:|---:|---:|---:|---:|\n"
+            << labels << '\n'
+            << rule << '\n'
             << cpuRows << '\n';
     }
 
@@ -477,15 +555,26 @@ private:
             const char* pacing;
             const char* label;
         };
-        // The differences of threads below take the rows in this order.
         const Case cases[] = {
             {"grid-native-thread", "exact", probes[0].label},
             {"grid-native", "exact", probes[1].label},
-            {"grid-widget", "exact", probes[2].label},
+            {"grid-widget-thread", "exact", probes[2].label},
+            {"grid-widget", "exact", probes[3].label},
             {"grid-repaint", "precise", "QOpenGLWidgets, repaint()"},
             {"grid-native-thread", "precise", probes[0].label},
             {"grid-native", "precise", probes[1].label},
+            {"grid-widget-thread", "precise", probes[2].label},
+            {"grid-widget", "precise", probes[3].label},
         };
+        // The thread's window against the same window without it, as rows of cases.
+        struct Extra {
+            const char* what;
+            std::size_t thread, gui;
+        };
+        const Extra extras[] = {{"native kind, exact pacing", 0, 1},
+                                {"native kind, timer", 5, 6},
+                                {"widget kind, exact pacing", 2, 3},
+                                {"widget kind, timer", 7, 8}};
         const std::size_t n = std::size(cases);
         const int count = 16;
         std::vector<std::unique_ptr<Child>> children;
@@ -495,8 +584,7 @@ private:
                 QLatin1String(cases[i].pacing), 0.5, int(i), count));
         settle(children);
         std::vector<std::vector<double>> shortest(n), longest(n), gap(n), threads(n);
-        // The thread's rows against the same window without it: exact, then the timer.
-        std::vector<double> extraExact, extraTimer;
+        std::vector<std::vector<double>> extra(std::size(extras));
         progress(QStringLiteral("16 views at 1/60 s, %1 rounds").arg(rounds));
         for (int round = 0; round < rounds; ++round) {
             for (std::size_t k = 0; k < n; ++k) {
@@ -507,8 +595,9 @@ private:
                 gap[i].push_back(num(v, "gap"));
                 threads[i].push_back(num(v, "threads"));
             }
-            extraExact.push_back(threads[0].back() - threads[1].back());
-            extraTimer.push_back(threads[4].back() - threads[5].back());
+            for (std::size_t k = 0; k < std::size(extras); ++k)
+                extra[k].push_back(threads[extras[k].thread].back() -
+                                   threads[extras[k].gui].back());
         }
         const double target = 1000.0 * double(period);
         QTextStream out(&text);
@@ -532,9 +621,10 @@ private:
                 << " |\n";
         }
         out << "\nThreads with the render thread over the same window without it, median "
-               "(interquartile range) of the rounds' differences: "
-            << spread(extraExact, 1) << " at exact pacing, " << spread(extraTimer, 1)
-            << " with the timer.\n\n";
+               "(interquartile range) of the rounds' differences:";
+        for (std::size_t k = 0; k < std::size(extras); ++k)
+            out << (k ? ", " : " ") << spread(extra[k], 1) << ' ' << extras[k].what;
+        out << ".\n\n";
     }
 
     QString text;
