@@ -175,9 +175,12 @@ public:
     /// on, as without the thread. A listener never waits for the GUI thread,
     /// which may be waiting for its frame.
     ///
-    /// Throws ov::Exception (code 3) once the surface exists, for the Widget
-    /// surface kind, which has no render thread yet, on Wayland, and where
-    /// the platform's OpenGL cannot draw from another thread.
+    /// On the Widget surface kind the render thread draws into a buffer of a
+    /// context of its own, and the window's composition shows the last frame
+    /// it finished.
+    ///
+    /// Throws ov::Exception (code 3) once the surface exists, on Wayland, and
+    /// where the platform's OpenGL cannot draw from another thread.
     void setRenderThread(bool on);
     /// Whether the callbacks run on the render thread.
     bool renderThread() const;
