@@ -54,7 +54,8 @@ bool FrameHandOver::show(unsigned target, const QSize& deviceSize) {
         }
     }
     Slot& slot = buffers[shown];
-    if (!slot.drawn && slot.size.isEmpty())
+    // A slot gets its size with its first frame.
+    if (slot.size.isEmpty())
         return false;
     QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
     if (slot.drawn) {

@@ -407,8 +407,9 @@ bool OVInternalWidget::onRenderThread() const {
 // Inside the toolkit's initializeGL, its context current: made on the GUI
 // thread, as the context check throws from show() there, then moved.
 void OVInternalWidget::makeRenderContext() {
+    // Its objects go on the render thread, where it is current.
     if (renderContext)
-        dropRenderContext();
+        frames->run([this] { deleteRenderContext(); });
     handOver.guiContextChanged();
     if (!offscreen) {
         offscreen = new QOffscreenSurface(screen(), this);
@@ -427,11 +428,6 @@ void OVInternalWidget::makeRenderContext() {
     if (!renderContext->create() || !renderContext->makeCurrent(offscreen))
         throw Exception("no OpenGL context for the render thread", 3);
     host.initializeGL();
-}
-
-// Its objects go on the render thread, where it is current.
-void OVInternalWidget::dropRenderContext() {
-    frames->run([this] { deleteRenderContext(); });
 }
 
 // The last frame is over: nothing reaches the render thread's objects again.

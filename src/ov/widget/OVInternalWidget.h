@@ -105,7 +105,6 @@ private:
 
     bool onRenderThread() const;
     void makeRenderContext();
-    void dropRenderContext();
     void deleteRenderContext(); // on the render thread
     // request: asks the render thread for a frame at it.
     void publishFrame(bool request = true);
