@@ -33,6 +33,13 @@ OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
         if (frames)
             publishFrame();
     });
+    connect(
+        this, &OVInternalWidget::frameHandedOver, this,
+        [this] {
+            updatePosted = false;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 OVInternalWidget::~OVInternalWidget() = default;
@@ -497,13 +504,7 @@ void OVInternalWidget::drawThreaded() {
         *grabbed = readFramebuffer(renderBuffer->handle(), device, current.ratio);
     handOver.finishFrame(renderBuffer->handle(), device);
     if (!updatePosted.exchange(true))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                updatePosted = false;
-                update();
-            },
-            Qt::QueuedConnection);
+        Q_EMIT frameHandedOver();
     if (drawn)
         host.frameSwapped();
 }

@@ -50,6 +50,11 @@ public:
     void setThreaded(CallTarget* frames, std::function<void()> request) override;
     void endFrames() override;
 
+Q_SIGNALS:
+    // From the render thread: a frame is handed over. Connected on the GUI
+    // thread, so the posted call carries nothing the render thread wrote.
+    void frameHandedOver();
+
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
