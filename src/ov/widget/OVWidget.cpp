@@ -134,16 +134,34 @@ void OVWidget::stopRendering() {
 
 void OVWidget::setMousePointer(int x, int y) {
     d->requireFrameThread("setMousePointer");
-    // The warp's measure belongs to the frames' thread.
-    if (d->threaded && !RenderThread::isCurrent() && d->pointerWarps) {
-        d->onFrameThread([&] { setMousePointer(x, y); });
-        return;
-    }
     if (!d->pointerWarps) {
         d->followPointer(d->cycle.clockSeconds(), x, y);
         return;
     }
-    const bool later = d->threaded && RenderThread::isCurrent();
+    // The pointer's move comes back as a move event of the surface, so the
+    // next call measures how far the user moved it away from (x, y).
+    const auto move = [this, x, y] {
+        const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
+        QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+    };
+    if (d->threaded && !RenderThread::isCurrent()) {
+        // The warp's measure belongs to the frames' thread, from where the
+        // pointer is now; this caller moves it at once and reads the delta
+        // it made.
+        const int mouseX = getMouseX();
+        const int mouseY = getMouseY();
+        bool warped = false;
+        d->onFrameThread([&] {
+            warped = d->warp.warp(d->cycle.clockSeconds(), mouseX, mouseY, x, y);
+            const std::lock_guard<std::mutex> lock(d->inputLock);
+            d->lastFrame.mouseDeltaX = d->warp.getMouseDeltaX();
+            d->lastFrame.mouseDeltaY = d->warp.getMouseDeltaY();
+        });
+        if (warped)
+            move();
+        return;
+    }
+    const bool later = d->threaded;
     // The GUI thread moves the pointer later: one move on its way at a time,
     // as a later one would undo a move of the user's made since the frame's
     // snapshot.
@@ -153,12 +171,6 @@ void OVWidget::setMousePointer(int x, int y) {
     const int mouseY = getMouseY();
     if (!d->warp.warp(d->cycle.clockSeconds(), mouseX, mouseY, x, y))
         return;
-    // The pointer's move comes back as a move event of the surface, so the
-    // next call measures how far the user moved it away from (x, y).
-    const auto move = [this, x, y] {
-        const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
-        QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
-    };
     if (!later) {
         move();
         return;
