@@ -2,6 +2,7 @@
 // reaches every widget, leaves the event loop its turns, and a crowd of
 // listeners waiting for create is served like one.
 
+#include "support/GuiCall.h"
 #include "support/LeakCheck.h"
 #include "support/Surface.h"
 
@@ -14,17 +15,21 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Counts its calls into a table that outlives it.
+// Counts its calls into a table that outlives it, read while the render
+// thread counts.
 struct Tally {
-    int creates = 0;
-    int frames = 0;
-    int deletes = 0;
+    std::atomic<int> creates{0};
+    std::atomic<int> frames{0};
+    std::atomic<int> deletes{0};
 };
 
 class Counter : public ov::OVRenderListener {
@@ -35,15 +40,22 @@ public:
     void reshape(ov::OVRenderArea&) override {}
     void render(ov::OVRenderArea& area) override {
         ++tally.frames;
+        const std::lock_guard<std::mutex> lock(onRenderLock);
         if (onRender)
             onRender(area);
     }
     void stop(ov::OVRenderArea&) override {}
 
-    std::function<void(ov::OVRenderArea&)> onRender;
+    // Set while the widget may be in a frame on the render thread.
+    void setOnRender(std::function<void(ov::OVRenderArea&)> action) {
+        const std::lock_guard<std::mutex> lock(onRenderLock);
+        onRender = std::move(action);
+    }
 
 private:
     Tally& tally;
+    std::mutex onRenderLock;
+    std::function<void(ov::OVRenderArea&)> onRender;
 };
 
 // A window of widgets in a grid, each with one counting listener.
@@ -106,18 +118,26 @@ private Q_SLOTS:
     }
 
     // Stopping from inside a frame, one's own and another's timer: the
-    // others of the window go on.
+    // others of the window go on. A listener on the render thread posts its
+    // calls to the GUI thread.
     void stopsFromInsideAFrameOfAWindowOfMany() {
         Grid grid(3);
         QVERIFY(QTest::qWaitForWindowExposed(&grid.window));
-        grid.counters[1]->onRender = [&grid](ov::OVRenderArea&) {
-            grid.widgets[1]->stopRenderPeriodically();
-            grid.widgets[2]->stopRenderPeriodically();
-        };
+        std::atomic<bool> asked{false};
+        std::atomic<int> stoppedAt[2] = {{-1}, {-1}};
+        grid.counters[1]->setOnRender([&](ov::OVRenderArea&) {
+            if (asked.exchange(true))
+                return;
+            ovtest::onWidgetThread(*grid.widgets[1], [&] {
+                grid.widgets[1]->stopRenderPeriodically();
+                grid.widgets[2]->stopRenderPeriodically();
+                stoppedAt[0] = grid.tallies[1].frames.load();
+                stoppedAt[1] = grid.tallies[2].frames.load();
+            });
+        });
         for (ov::OVWidget* widget : grid.widgets)
             widget->renderPeriodically(0.0f);
-        QTRY_VERIFY_WITH_TIMEOUT(grid.tallies[1].frames >= 1, 30000);
-        const int stoppedAt[] = {grid.tallies[1].frames, grid.tallies[2].frames};
+        QTRY_VERIFY_WITH_TIMEOUT(stoppedAt[1] >= 0, 30000);
         const int firstAt = grid.tallies[0].frames;
         QTRY_VERIFY_WITH_TIMEOUT(grid.tallies[0].frames >= firstAt + 20, 30000);
         // A paint already asked for may still come.

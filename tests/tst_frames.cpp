@@ -13,15 +13,36 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
+
+// A list of calls that the render thread writes while the test reads it.
+class Calls {
+public:
+    Calls& operator<<(const QString& call) {
+        const std::lock_guard<std::mutex> hold(lock);
+        list << call;
+        return *this;
+    }
+    QStringList snapshot() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return list;
+    }
+    bool contains(const QString& call) const { return snapshot().contains(call); }
+    bool isEmpty() const { return snapshot().isEmpty(); }
+
+private:
+    mutable std::mutex lock;
+    QStringList list;
+};
 
 // Writes its callbacks into a list that outlives it, reshape with the sizes
 // the area reported, and notes its deletion.
 class Recorder : public ov::OVRenderListener {
 public:
-    Recorder(QString name, QStringList& calls) : name(std::move(name)), calls(calls) {}
+    Recorder(QString name, Calls& calls) : name(std::move(name)), calls(calls) {}
     ~Recorder() override { calls << name + QStringLiteral(".deleted"); }
 
     void create(ov::OVRenderArea&) override { calls << name + QStringLiteral(".create"); }
@@ -38,20 +59,22 @@ public:
 
 private:
     QString name;
-    QStringList& calls;
+    Calls& calls;
 };
 
 // The calls of one listener, in order.
-QStringList callsOf(const QStringList& calls, const QString& name) {
-    return calls.filter(QRegularExpression(QStringLiteral("^%1\\.").arg(name)));
+QStringList callsOf(const Calls& calls, const QString& name) {
+    return calls.snapshot().filter(QRegularExpression(QStringLiteral("^%1\\.").arg(name)));
 }
 
-int count(const QStringList& calls, const QString& call) {
-    return int(calls.count(call));
+int count(const Calls& calls, const QString& call) {
+    return int(calls.snapshot().count(call));
 }
 
-int reshapes(const QStringList& calls, const QString& name) {
-    return int(calls.filter(QRegularExpression(QStringLiteral("^%1\\.reshape").arg(name))).count());
+int reshapes(const Calls& calls, const QString& name) {
+    return int(calls.snapshot()
+                   .filter(QRegularExpression(QStringLiteral("^%1\\.reshape").arg(name)))
+                   .count());
 }
 
 } // namespace
@@ -71,7 +94,7 @@ private Q_SLOTS:
 
     void listenerAddedWhileRunning() {
         QFETCH(bool, onNextFrame);
-        QStringList calls;
+        Calls calls;
         {
             ovtest::Widget widget;
             widget.resize(320, 240);
@@ -138,7 +161,7 @@ private Q_SLOTS:
     void ownership() {
         QFETCH(QString, passed);
         QFETCH(bool, stopped);
-        QStringList calls;
+        Calls calls;
         auto widget = std::make_unique<ovtest::Widget>();
         if (stopped)
             widget->stopRendering();
@@ -171,7 +194,7 @@ private Q_SLOTS:
         if (passed == QLatin1String("empty"))
             QVERIFY(calls.isEmpty());
         else if (taken || passed == QLatin1String("temporary"))
-            QCOMPARE(calls, QStringList(QStringLiteral("L.deleted")));
+            QCOMPARE(calls.snapshot(), QStringList(QStringLiteral("L.deleted")));
         else
             QVERIFY(calls.isEmpty()); // still the caller's
         held.reset();

@@ -68,7 +68,7 @@ long long heapInUse() {
 // it holds. A
 // native window draws only while exposed: on Wayland the toolkit takes it for
 // hidden while the compositor is more than 100 ms late with a frame callback,
-// until the callback comes. The render thread draws it once the call has
+// until the callback comes. The render thread draws either once the call has
 // returned.
 void drawFrame(ov::OVWidget& widget, const std::atomic<int>& frames) {
     if (ovtest::nativeSurface()) {
@@ -79,6 +79,12 @@ void drawFrame(ov::OVWidget& widget, const std::atomic<int>& frames) {
         ovtest::paintNow(widget);
         if (ovtest::renderThread())
             QVERIFY(ovtest::await([&] { return frames > before; }, 30000));
+    } else if (ovtest::renderThread()) {
+        // frameSwapped tells of the swaps since the GUI thread's last turn,
+        // which may be one before the request's.
+        const int before = frames;
+        widget.requestFrame();
+        QVERIFY(ovtest::await([&] { return frames > before; }, 30000));
     } else {
         QSignalSpy swapped(&widget, &ov::OVWidget::frameSwapped);
         widget.requestFrame();

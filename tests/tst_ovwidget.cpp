@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -29,17 +30,18 @@ using ovtest::surfaceOf;
 
 namespace {
 
-// Counts frames without keeping a journal.
+// Counts frames without keeping a journal, read while the render thread
+// counts.
 class FrameCounter : public ov::OVRenderListener {
 public:
-    explicit FrameCounter(int& frames) : frames(frames) {}
+    explicit FrameCounter(std::atomic<int>& frames) : frames(frames) {}
     void create(ov::OVRenderArea&) override {}
     void reshape(ov::OVRenderArea&) override {}
     void render(ov::OVRenderArea&) override { ++frames; }
     void stop(ov::OVRenderArea&) override {}
 
 private:
-    int& frames;
+    std::atomic<int>& frames;
 };
 
 QStringList* logSink = nullptr;
@@ -163,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, reaction);
         QPointer<ov::OVWidget> widget = new ovtest::Widget;
         widget->resize(200, 150);
-        int frames = 0;
+        std::atomic<int> frames{0};
         widget->addRenderListener(*new FrameCounter(frames));
         Probe* stopper = new Probe(QStringLiteral("S"));
         stopper->onRender = [](ov::OVRenderArea& area) { area.stopRendering(); };
@@ -202,7 +204,7 @@ private Q_SLOTS:
         QFETCH(float, seconds);
         ovtest::Widget widget;
         widget.resize(200, 150);
-        int frames = 0;
+        std::atomic<int> frames{0};
         widget.addRenderListener(*new FrameCounter(frames));
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
@@ -230,7 +232,7 @@ private Q_SLOTS:
     void stopRenderPeriodicallyKeepsRendering() {
         ovtest::Widget widget;
         widget.resize(200, 150);
-        int frames = 0;
+        std::atomic<int> frames{0};
         widget.addRenderListener(*new FrameCounter(frames));
         widget.renderPeriodically(0.0f);
         widget.show();

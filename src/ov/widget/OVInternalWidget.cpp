@@ -17,6 +17,8 @@
 #include <QScopedValueRollback>
 #include <QThread>
 
+#include <utility>
+
 namespace ov {
 
 OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
@@ -37,6 +39,7 @@ OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
         this, &OVInternalWidget::frameHandedOver, this,
         [this] {
             updatePosted = false;
+            handOverPaint = true;
             update();
         },
         Qt::QueuedConnection);
@@ -301,8 +304,13 @@ void OVInternalWidget::paintGL() {
     if (frames) {
         if (!handOver.show(defaultFramebufferObject(), size() * devicePixelRatioF()))
             clearBuffer();
+        // Any other paint of the window, the toolkit's or the host's, asks
+        // for a frame, as it draws one without the thread; a grab draws its
+        // own.
         if (!published.exposed)
             publishFrame();
+        else if (inPaintEvent && !std::exchange(handOverPaint, false) && requestThreadedFrame)
+            requestThreadedFrame();
         return;
     }
     // The frame is in the framebuffer object already. A frame for a size
@@ -346,6 +354,7 @@ void OVInternalWidget::paintEvent(QPaintEvent* event) {
         return;
     // The render thread's frames need nothing of the GUI thread's callbacks.
     if (frames) {
+        QScopedValueRollback<bool> inPaint(inPaintEvent, true);
         QOpenGLWidget::paintEvent(event);
         return;
     }

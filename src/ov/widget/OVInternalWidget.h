@@ -106,6 +106,7 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> renderBuffer; // the render thread's
     FrameHandOver handOver;
     std::atomic<bool> updatePosted{false};
+    bool handOverPaint = false; // the next paint shows a frame handed over
     QImage* grabbed = nullptr;
 
     bool onRenderThread() const;
