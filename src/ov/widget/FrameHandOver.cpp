@@ -10,6 +10,11 @@ namespace ov {
 void FrameHandOver::finishFrame(unsigned framebuffer, const QSize& deviceSize) {
     QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
     Slot& slot = buffers[drawing];
+    if (slot.read) {
+        gl->glWaitSync(slot.read, 0, GL_TIMEOUT_IGNORED);
+        gl->glDeleteSync(slot.read);
+        slot.read = nullptr;
+    }
     if (!slot.texture) {
         gl->glGenTextures(1, &slot.texture);
         gl->glGenFramebuffers(1, &slot.framebuffer);
@@ -77,6 +82,10 @@ bool FrameHandOver::show(unsigned target, const QSize& deviceSize) {
                           deviceSize.height(), GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    if (slot.read) // shown before, without a newer frame
+        gl->glDeleteSync(slot.read);
+    slot.read = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl->glFlush();
     return true;
 }
 
@@ -86,6 +95,8 @@ void FrameHandOver::releaseRender() {
     for (Slot& slot : buffers) {
         if (slot.drawn)
             gl->glDeleteSync(slot.drawn);
+        if (slot.read)
+            gl->glDeleteSync(slot.read);
         gl->glDeleteFramebuffers(1, &slot.framebuffer);
         gl->glDeleteTextures(1, &slot.texture);
         slot = Slot();

@@ -14,7 +14,8 @@ namespace ov {
 // GUI thread's context of the same share group: three textures, one being
 // drawn, the last finished one, and the one shown. Neither thread waits for
 // the other: the GUI thread shows the last finished frame, and its context
-// waits for that frame's commands on the driver's side only.
+// waits for that frame's commands on the driver's side only, as the render
+// thread's waits for the last read of a texture before drawing into it again.
 class FrameHandOver {
 public:
     FrameHandOver() = default;
@@ -38,6 +39,7 @@ private:
         unsigned framebuffer = 0; // of the render thread's context
         QSize size;
         GLsync drawn = nullptr; // set once the frame's commands are queued
+        GLsync read = nullptr;  // set once the GUI thread's read of it is queued
     };
     std::array<Slot, 3> buffers;
     int drawing = 0; // the render thread's
