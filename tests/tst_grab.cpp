@@ -8,6 +8,7 @@
 #include "support/Probe.h"
 #include "support/Surface.h"
 
+#include <ov/engine/Exception.h>
 #include <ov/widget/OVWidget.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using ovtest::await;
@@ -73,7 +75,7 @@ public:
         gl()->glViewport(0, 0, 1, 1);
     }
 
-    int renders = 0;
+    std::atomic<int> renders{0}; // counted on the render thread, where it runs
     GLuint own = 0;
 };
 
@@ -228,10 +230,15 @@ private Q_SLOTS:
                  qPrintable(pictureMismatch(image, host.viewDeviceSize())));
         if (how == Grab::Framebuffer)
             QCOMPARE(image.devicePixelRatio(), host.view->devicePixelRatioF());
-        // The native window draws a frame for each grab. The widget surface
-        // draws one only when its buffer holds none (made anew since, as
-        // when the window's ratio became known); the frame it holds it reads.
-        if (ovtest::nativeSurface())
+        // The native window draws a frame for each grab, as grabFramebuffer()
+        // does on the render thread. The widget surface otherwise draws one
+        // only when its buffer holds none (made anew since, as when the
+        // window's ratio became known); the frame it holds it reads. The
+        // render thread's timer goes on drawing meanwhile.
+        const bool drawsItsOwn =
+            ovtest::nativeSurface() || (ovtest::renderThread() && how == Grab::Framebuffer);
+        const bool counted = !(timer && ovtest::renderThread());
+        if (drawsItsOwn && counted)
             QCOMPARE(picture->renders, before + 1);
         // Grabbed again, still the frame: the grab left nothing behind that
         // spoils the next one.
@@ -239,22 +246,31 @@ private Q_SLOTS:
         const QImage again = grabOf(host, how);
         QVERIFY2(pictureMismatch(again, host.viewDeviceSize()).isEmpty(),
                  qPrintable(pictureMismatch(again, host.viewDeviceSize())));
-        QCOMPARE(picture->renders, beforeAgain + (ovtest::nativeSurface() ? 1 : 0));
+        if (counted)
+            QCOMPARE(picture->renders, beforeAgain + (drawsItsOwn ? 1 : 0));
         host.view->stopRendering();
     }
 
     // From inside render, the grab reads what that frame has drawn so far
-    // and draws no frame of its own.
+    // and draws no frame of its own. On the render thread it is refused, as
+    // any operation of the GUI thread's.
     void grabInsideRenderReadsTheFrameSoFar() {
         Window host;
         auto* probe = new Probe(QStringLiteral("A"));
         QImage inside;
-        int renders = 0;
+        std::atomic<int> renders{0};
         int rendersInGrab = -1;
+        int refusal = 0;
         probe->onRender = [&](ov::OVRenderArea& area) {
             ++renders;
             Picture::draw(area);
-            if (renders == 3) {
+            if (renders == 3 && ovtest::renderThread()) {
+                try {
+                    (void)host.view->grabFramebuffer();
+                } catch (const ov::Exception& error) {
+                    refusal = error.getCode();
+                }
+            } else if (renders == 3) {
                 const int before = renders;
                 inside = host.view->grabFramebuffer();
                 rendersInGrab = renders - before;
@@ -271,6 +287,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
         QVERIFY(await([&] { return renders >= 3; }, 10000));
         host.view->stopRendering();
+        if (ovtest::renderThread()) {
+            QCOMPARE(refusal, 3);
+            return;
+        }
         QVERIFY2(pictureMismatch(inside, host.viewDeviceSize()).isEmpty(),
                  qPrintable(pictureMismatch(inside, host.viewDeviceSize())));
         QCOMPARE(rendersInGrab, 0);
@@ -284,16 +304,22 @@ private Q_SLOTS:
         QTest::addRow("grabs") << "grabs";
     }
 
-    // Counted against render, and never ahead of it.
+    // Counted against render, and never ahead of it. On the render thread
+    // one signal tells of the frames since the GUI thread's last turn: the
+    // last frame is told of.
     void frameSwappedOncePerFrame() {
         QFETCH(QString, frames);
+        if (frames == QLatin1String("paints") && ovtest::renderThread() && !ovtest::nativeSurface())
+            QSKIP("threaded, a paint that comes with a frame just handed over shows that frame");
         Window host;
         auto* picture = new Picture;
         host.view->addRenderListener(*picture);
         int swaps = 0;
         int early = 0;
+        int toldOf = 0; // frames drawn by the last signal
         connect(host.view, &ov::OVWidget::frameSwapped, this, [&] {
             ++swaps;
+            toldOf = picture->renders;
             if (swaps > picture->renders)
                 ++early;
         });
@@ -311,15 +337,24 @@ private Q_SLOTS:
             else if (frames == QLatin1String("grabs"))
                 (void)host.view->grabFramebuffer();
             // A grab of the widget surface reads the frame it holds.
-            if (frames == QLatin1String("grabs") && !ovtest::nativeSurface())
+            if (frames == QLatin1String("grabs") && !ovtest::nativeSurface() &&
+                !ovtest::renderThread())
                 continue;
             QVERIFY(await([&] { return picture->renders > before; }, 10000));
         }
         host.view->stopRenderPeriodically();
         // A frame that the toolkit paints itself is announced after its paint.
-        QVERIFY2(
-            await([&] { return swaps == picture->renders; }, 5000),
-            qPrintable(QStringLiteral("%1 frames, %2 announced").arg(picture->renders).arg(swaps)));
+        if (ovtest::renderThread())
+            QVERIFY2(await([&] { return toldOf == picture->renders; }, 5000),
+                     qPrintable(QStringLiteral("%1 frames, told of %2 in %3 signals")
+                                    .arg(picture->renders)
+                                    .arg(toldOf)
+                                    .arg(swaps)));
+        else
+            QVERIFY2(
+                await([&] { return swaps == picture->renders; }, 5000),
+                qPrintable(
+                    QStringLiteral("%1 frames, %2 announced").arg(picture->renders).arg(swaps)));
         QCOMPARE(early, 0);
         host.view->stopRendering();
     }
@@ -343,15 +378,18 @@ private Q_SLOTS:
 
     // A host that saves each frame as it is announced: the widget surface
     // reads the frame it holds; the native window, which would draw a frame
-    // for the grab and announce it in turn, gives nothing.
+    // for the grab and announce it in turn, gives nothing, as either kind
+    // does on the render thread.
     void grabFromAFrameSwappedSlot() {
         Window host;
         auto* picture = new Picture;
         host.view->addRenderListener(*picture);
         int swaps = 0;
+        int toldOf = 0;
         QImage saved;
         connect(host.view, &ov::OVWidget::frameSwapped, this, [&] {
             ++swaps;
+            toldOf = picture->renders;
             saved = host.view->grabFramebuffer();
         });
         host.view->renderPeriodically(0.01f);
@@ -359,8 +397,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
         QVERIFY(await([&] { return swaps >= 3; }, 10000));
         host.view->stopRenderPeriodically();
-        QVERIFY(await([&] { return swaps == picture->renders; }, 5000));
-        if (ovtest::nativeSurface())
+        if (ovtest::renderThread())
+            QVERIFY(await([&] { return toldOf == picture->renders; }, 5000));
+        else
+            QVERIFY(await([&] { return swaps == picture->renders; }, 5000));
+        if (ovtest::nativeSurface() || ovtest::renderThread())
             QVERIFY(saved.isNull());
         else
             QVERIFY2(pictureMismatch(saved, host.viewDeviceSize()).isEmpty(),
@@ -407,13 +448,26 @@ private Q_SLOTS:
     // no callback, and the format may still be set. A grab of the window does
     // the same on the native kind; the widget surface follows the toolkit's
     // GL widget there, which starts for the grab: the listeners get create
-    // and reshape before their first render, and the show goes on from there.
+    // and reshape before their first render, and the show goes on from there
+    // (on the render thread, the context alone).
     void grabBeforeTheFirstShow() {
         QFETCH(Grab, how);
         Window host;
         auto* picture = new Picture;
         host.view->addRenderListener(*picture);
         const QImage image = grabOf(host, how);
+        if (how != Grab::Framebuffer && !ovtest::nativeSurface() && ovtest::renderThread()) {
+            // The toolkit makes its context for the grab; the render thread's
+            // listeners start at the window's first mapping all the same.
+            QCoreApplication::processEvents();
+            QCOMPARE(journal.take(), QString());
+            QCOMPARE(host.view->getContextGeneration(), 1ul);
+            host.window.show();
+            QVERIFY(await([&] { return picture->renders > 0; }, 10000));
+            host.view->stopRendering();
+            QVERIFY(journal.take().startsWith(QStringLiteral("P.create P.reshape P.render")));
+            return;
+        }
         if (how != Grab::Framebuffer && !ovtest::nativeSurface()) {
             QCoreApplication::processEvents();
             QCOMPARE(journal.take(), QStringLiteral("P.create P.reshape P.render"));
