@@ -411,28 +411,41 @@ bool OVInternalWidget::onRenderThread() const {
     return frames && RenderThread::isCurrent();
 }
 
-// Inside the toolkit's initializeGL, its context current: made on the GUI
-// thread, as the context check throws from show() there, then moved.
+// Inside the toolkit's initializeGL, its context current. The first is made
+// and checked on the GUI thread, as the context check throws from show()
+// there, then moved. The toolkit makes its context anew in another window, in
+// that window's share group: the render context follows it there, set up on
+// the render thread, which may be drawing with the old one meanwhile.
 void OVInternalWidget::makeRenderContext() {
-    // Its objects go on the render thread, where it is current.
-    if (renderContext)
-        frames->run([this] { deleteRenderContext(); });
     handOver.guiContextChanged();
     if (!offscreen) {
         offscreen = new QOffscreenSurface(screen(), this);
         offscreen->setFormat(context()->format());
         offscreen->create();
     }
-    renderSamples = qMax(format().samples(), 0);
-    renderContext = new QOpenGLContext;
+    auto* made = new QOpenGLContext;
+    made->setFormat(format());
+    made->setShareContext(context());
+    const bool createdOk = made->create();
+    if (renderContext) {
+        made->moveToThread(RenderThread::thread());
+        const auto back = qScopeGuard([this] { makeCurrent(); });
+        frames->run([this, made, createdOk] {
+            deleteRenderContext();
+            renderContext = made;
+            if (!createdOk || !renderContext->makeCurrent(offscreen))
+                throw Exception("no OpenGL context for the render thread", 3);
+            host.initializeGL();
+        });
+        return;
+    }
+    renderContext = made;
     const auto moved = qScopeGuard([this] {
         renderContext->doneCurrent();
         renderContext->moveToThread(RenderThread::thread());
         makeCurrent();
     });
-    renderContext->setFormat(format());
-    renderContext->setShareContext(context());
-    if (!renderContext->create() || !renderContext->makeCurrent(offscreen))
+    if (!createdOk || !renderContext->makeCurrent(offscreen))
         throw Exception("no OpenGL context for the render thread", 3);
     host.initializeGL();
 }
