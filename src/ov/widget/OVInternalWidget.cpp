@@ -481,6 +481,11 @@ void OVInternalWidget::publishFrame(bool request) {
         published.size = size();
         published.ratio = devicePixelRatioF();
     }
+    // A window that is shown but not yet mapped, as a dock just floated, tells
+    // the widget nothing when it is: the toolkit paints what is due at its
+    // first exposure, and the paint publishes again.
+    if (!exposed && created && renderContext && !released && isVisible() && !size().isEmpty())
+        update();
     if (request && requestThreadedFrame)
         requestThreadedFrame();
 }
