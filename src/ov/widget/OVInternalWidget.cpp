@@ -20,6 +20,7 @@
 namespace ov {
 
 OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
+    askedSamples = qMax(format().samples(), 0);
     // A frame drawn ahead of the toolkit's paint must survive until it is
     // composed.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
@@ -207,13 +208,16 @@ bool OVInternalWidget::isCreated() const {
 
 void OVInternalWidget::requestFormat(const QSurfaceFormat& format) {
     setFormat(format);
+    askedSamples = qMax(format.samples(), 0);
 }
 
 QSurfaceFormat OVInternalWidget::obtainedFormat() const {
     if (!context())
         return format();
     QSurfaceFormat got = context()->format();
-    got.setSamples(samples);
+    // Threaded, what the listeners draw into is the render thread's buffer.
+    const int drawnSamples = frames ? renderBufferSamples.load() : -1;
+    got.setSamples(drawnSamples >= 0 ? drawnSamples : samples);
     got.setDepthBufferSize(depthBits);
     got.setStencilBufferSize(stencilBits);
     return got;
@@ -503,8 +507,12 @@ void OVInternalWidget::drawThreaded() {
     if (!renderBuffer || renderBuffer->size() != device) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        format.setSamples(renderSamples);
+        format.setSamples(askedSamples);
         renderBuffer = std::make_unique<QOpenGLFramebufferObject>(device, format);
+        renderBuffer->bind();
+        GLint got = 0;
+        renderContext->functions()->glGetIntegerv(GL_SAMPLES, &got);
+        renderBufferSamples = got;
     }
     renderBuffer->bind();
     // The reshape dedups sizes of its own.
