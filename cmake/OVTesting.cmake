@@ -8,14 +8,16 @@ file(MAKE_DIRECTORY ${OV_TEST_RUNTIME_DIR})
 file(CHMOD ${OV_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(OV_TEST_ENV "QT_QPA_PLATFORM=xcb" "XDG_RUNTIME_DIR=${OV_TEST_RUNTIME_DIR}")
 
-# ov_register_test(name [BOTH_SURFACES] [RENDER_THREAD] [SERIAL] COMMAND command...)
+# ov_register_test(name [BOTH_SURFACES] [RENDER_THREAD|NATIVE_THREAD|WIDGET_THREAD] [SERIAL]
+#                  COMMAND command...)
 # Adds the test with that environment. BOTH_SURFACES adds it a second time,
 # as name_native, on the native window surface (OV_TEST_SURFACE=native), and
 # RENDER_THREAD adds name_thread and name_native_thread, with the frames of
 # each kind on the render thread (OV_TEST_RENDER_THREAD=1); NATIVE_THREAD
-# adds the native one alone.
+# adds the native one alone, WIDGET_THREAD the widget one alone.
 function(ov_register_test name)
-    cmake_parse_arguments(T "BOTH_SURFACES;RENDER_THREAD;NATIVE_THREAD;SERIAL" "" "COMMAND" ${ARGN})
+    cmake_parse_arguments(T "BOTH_SURFACES;RENDER_THREAD;NATIVE_THREAD;WIDGET_THREAD;SERIAL" ""
+                          "COMMAND" ${ARGN})
     add_test(NAME ${name} COMMAND ${T_COMMAND})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${OV_TEST_ENV}" TIMEOUT 300)
     set(runs ${name})
@@ -25,7 +27,7 @@ function(ov_register_test name)
             ENVIRONMENT "${OV_TEST_ENV};OV_TEST_SURFACE=native" TIMEOUT 300)
         list(APPEND runs ${name}_native)
     endif()
-    if(T_RENDER_THREAD)
+    if(T_RENDER_THREAD OR T_WIDGET_THREAD)
         add_test(NAME ${name}_thread COMMAND ${T_COMMAND})
         set_tests_properties(${name}_thread PROPERTIES
             ENVIRONMENT "${OV_TEST_ENV};OV_TEST_RENDER_THREAD=1" TIMEOUT 300)

@@ -19,9 +19,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <algorithm>
-#include <set>
-#include <vector>
+#include <atomic>
 
 using ovtest::Journal;
 using ovtest::Probe;
@@ -33,13 +31,16 @@ QOpenGLWidget* surfaceOf(QWidget& widget) {
         widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).first());
 }
 
-// What one listener saw of the GL contexts it was called in.
+// What one listener saw of the GL contexts it was called in. Written where
+// the frames are drawn, read by the test on the GUI thread.
 struct Seen {
-    int creates = 0, reshapes = 0, renders = 0;
-    const QOpenGLContext* lastContext = nullptr;
-    std::set<const QOpenGLContext*> contexts;
-    bool depthTestInEveryFrame = true; // set up by the surface's GL initialisation
-    int destroyedContexts = 0;
+    std::atomic<int> creates{0}, reshapes{0}, renders{0};
+    std::atomic<const QOpenGLContext*> lastContext{nullptr};
+    // Compared, never followed: the context may be gone by then.
+    std::atomic<const QOpenGLContextGroup*> lastGroup{nullptr};
+    std::atomic<bool> onItsOwnThread{true};        // the context current is that thread's
+    std::atomic<bool> depthTestInEveryFrame{true}; // set up by the surface's GL initialisation
+    std::atomic<int> contexts{0};                  // changes of the context called in
 
     void attach(Probe& probe) {
         probe.onCreate = [this](ov::OVRenderArea&) {
@@ -54,12 +55,17 @@ struct Seen {
             ++renders;
             note();
             QOpenGLContext* context = QOpenGLContext::currentContext();
-            depthTestInEveryFrame &= context && context->functions()->glIsEnabled(GL_DEPTH_TEST);
+            if (!context || !context->functions()->glIsEnabled(GL_DEPTH_TEST))
+                depthTestInEveryFrame = false;
         };
     }
     void note() {
-        lastContext = QOpenGLContext::currentContext();
-        contexts.insert(lastContext);
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        if (context != lastContext.exchange(context))
+            ++contexts;
+        lastGroup = context ? context->shareGroup() : nullptr;
+        if (!context || context->thread() != QThread::currentThread())
+            onItsOwnThread = false;
     }
 };
 
@@ -68,8 +74,8 @@ struct Seen {
 // them in the context it draws with.
 class Rebuilder : public ov::OVRenderListener {
 public:
-    int rebuilds = 0;
-    int framesWithoutItsBuffer = 0;
+    std::atomic<int> rebuilds{0};
+    std::atomic<int> framesWithoutItsBuffer{0};
 
     void create(ov::OVRenderArea& area) override { build(area); }
     void reshape(ov::OVRenderArea&) override {}
@@ -111,12 +117,22 @@ public:
 private:
     // Frames go on, in the context the surface now has, with the depth test
     // that initialisation enables: the new context was checked and prepared.
+    // On the render thread that is a context of its own, in the share group
+    // of the toolkit's new one.
     void framesContinue(ov::OVWidget& widget, Seen& seen) {
         const int before = seen.renders;
         QTRY_VERIFY(seen.renders > before + 5);
-        QCOMPARE(seen.lastContext, surfaceOf(widget)->context());
+        const QOpenGLContext* toolkit = surfaceOf(widget)->context();
+        QVERIFY(toolkit);
+        if (ovtest::renderThread()) {
+            QVERIFY(seen.lastContext != toolkit);
+            QCOMPARE(seen.lastGroup.load(), toolkit->shareGroup());
+        } else {
+            QCOMPARE(seen.lastContext.load(), toolkit);
+        }
+        QVERIFY(seen.onItsOwnThread);
         QVERIFY(seen.depthTestInEveryFrame);
-        QCOMPARE(seen.creates, 1);
+        QCOMPARE(seen.creates.load(), 1);
     }
 
 private Q_SLOTS:
@@ -162,21 +178,21 @@ private Q_SLOTS:
             to->addWidget(widget);
             widget->show();
             framesContinue(*widget, seen);
-            qInfo("move %d: context %s, old one destroyed %d times, reshapes +%d, %zu contexts "
+            qInfo("move %d: context %s, old one destroyed %d times, reshapes +%d, %d contexts "
                   "seen",
                   move + 1, surfaceOf(*widget)->context() == before ? "kept" : "replaced",
-                  destroyed, seen.reshapes - reshapes, seen.contexts.size());
+                  destroyed, seen.reshapes - reshapes, seen.contexts.load());
             // With one context for the whole application the toolkit keeps it.
             if (sharedContexts)
                 QCOMPARE(surfaceOf(*widget)->context(), before);
             QCOMPARE(widget->getContextGeneration() != generation, destroyed > 0);
             QCOMPARE(rebuilder->rebuilds - rebuilds, destroyed > 0 ? 1 : 0);
-            QCOMPARE(rebuilder->framesWithoutItsBuffer, 0);
+            QCOMPARE(rebuilder->framesWithoutItsBuffer.load(), 0);
         }
-        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
-        QCOMPARE(journal.calls.count(QStringLiteral("A.stop")), 0);
+        QCOMPARE(journal.count(QStringLiteral("A.create")), 1);
+        QCOMPARE(journal.count(QStringLiteral("A.stop")), 0);
         delete widget;
-        QCOMPARE(journal.calls.count(QStringLiteral("A.stop")), 1);
+        QCOMPARE(journal.count(QStringLiteral("A.stop")), 1);
     }
 
     void intoAFloatingDock() {
@@ -212,7 +228,7 @@ private Q_SLOTS:
             QCOMPARE(surfaceOf(*widget)->context(), before);
         dock->setFloating(false);
         framesContinue(*widget, seen);
-        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
+        QCOMPARE(journal.count(QStringLiteral("A.create")), 1);
     }
 
     // The window that held the widget goes away after the move.

@@ -23,7 +23,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <set>
 
 using ovtest::Journal;
@@ -55,11 +57,30 @@ struct Start {
     QSize size;
 };
 
+// What the probes noted, from the thread the frames are drawn on.
+class Starts {
+public:
+    void add(const Start& start) {
+        const std::lock_guard<std::mutex> hold(lock);
+        list << start;
+    }
+    // A copy of its own: a list shared with the one appended to would be
+    // written under the reader when that one no longer holds it.
+    QList<Start> all() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return QList<Start>(list.cbegin(), list.cend());
+    }
+
+private:
+    mutable std::mutex lock;
+    QList<Start> list;
+};
+
 // Records the state at the start of each callback, then leaves the state
 // changed (its own framebuffer bound, a small viewport) for whatever comes next.
 class StateProbe : public ov::OVRenderListener {
 public:
-    explicit StateProbe(QList<Start>& starts) : starts(starts) {}
+    explicit StateProbe(Starts& starts) : starts(starts) {}
     ~StateProbe() override {
         if (QOpenGLContext::currentContext() && framebuffer)
             gl()->glDeleteFramebuffers(1, &framebuffer);
@@ -94,27 +115,38 @@ private:
         start.defaultFramebuffer = area.getDefaultFramebuffer();
         start.framebufferSize = QSize(area.getFramebufferWidth(), area.getFramebufferHeight());
         start.size = QSize(area.getWidth(), area.getHeight());
-        starts << start;
+        starts.add(start);
     }
     void disturb() {
         gl()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         gl()->glViewport(1, 2, 3, 4);
     }
 
-    QList<Start>& starts;
+    Starts& starts;
     GLuint framebuffer = 0;
 };
 
-// The sizes that reshape saw, in order.
-struct Reshapes {
-    QList<QSize> sizes;
+// The sizes that reshape saw, in order, from the thread the frames are drawn on.
+class Reshapes {
+public:
     void attach(Probe& probe) {
         probe.onReshape = [this](ov::OVRenderArea& area) {
-            sizes << QSize(area.getWidth(), area.getHeight());
+            const std::lock_guard<std::mutex> hold(lock);
+            list << QSize(area.getWidth(), area.getHeight());
         };
+    }
+    // A copy of its own, as Starts::all().
+    QList<QSize> sizes() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return QList<QSize>(list.cbegin(), list.cend());
+    }
+    QSize last() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return list.isEmpty() ? QSize() : list.last();
     }
     // No two reshapes in a row with the same size, none empty.
     bool noRepeats() const {
+        const QList<QSize> sizes = this->sizes();
         for (int i = 0; i < sizes.size(); ++i)
             if (sizes[i].isEmpty() || (i > 0 && sizes[i] == sizes[i - 1]))
                 return false;
@@ -122,10 +154,14 @@ struct Reshapes {
     }
     QString text() const {
         QStringList parts;
-        for (const QSize& size : sizes)
+        for (const QSize& size : sizes())
             parts << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         return parts.join(QLatin1Char(' '));
     }
+
+private:
+    mutable std::mutex lock;
+    QList<QSize> list;
 };
 
 struct Thrown {};
@@ -140,9 +176,8 @@ class SurfaceTest : public QObject {
     // Frames go on: at least `count` more renders of the probe named `name`.
     bool moreFrames(const QString& name, int count = 3) {
         const QString render = name + QStringLiteral(".render");
-        const int before = journal.calls.count(render);
-        return QTest::qWaitFor([&] { return journal.calls.count(render) >= before + count; },
-                               10000);
+        const int before = journal.count(render);
+        return QTest::qWaitFor([&] { return journal.count(render) >= before + count; }, 10000);
     }
 
 private Q_SLOTS:
@@ -153,7 +188,7 @@ private Q_SLOTS:
     // The state that one listener leaves does not reach the next callback,
     // whoever's it is: every callback draws to the surface, over all of it.
     void everyCallbackStartsOnTheWholeSurface() {
-        QList<Start> starts;
+        Starts starts;
         auto* widget = new ovtest::Widget;
         widget->resize(240, 160);
         widget->addRenderListener(*new StateProbe(starts));
@@ -161,18 +196,21 @@ private Q_SLOTS:
         widget->renderPeriodically(0.0f);
         widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(widget));
-        QTRY_VERIFY(starts.size() > 10);
+        QTRY_VERIFY(starts.all().size() > 10);
         widget->resize(300, 200);
-        QTRY_VERIFY(std::any_of(starts.begin(), starts.end(), [](const Start& s) {
-            return s.callback == QLatin1String("reshape") && s.size == QSize(300, 200);
-        }));
-        const int frames = starts.size();
-        QTRY_VERIFY(starts.size() > frames + 4);
+        QTRY_VERIFY([&starts] {
+            const QList<Start> all = starts.all();
+            return std::any_of(all.begin(), all.end(), [](const Start& s) {
+                return s.callback == QLatin1String("reshape") && s.size == QSize(300, 200);
+            });
+        }());
+        const auto frames = starts.all().size();
+        QTRY_VERIFY(starts.all().size() > frames + 4);
         widget->stopRendering();
         delete widget;
 
         std::set<QString> seen;
-        for (const Start& start : starts) {
+        for (const Start& start : starts.all()) {
             seen.insert(start.callback);
             const QString what =
                 start.callback +
@@ -216,7 +254,7 @@ private Q_SLOTS:
         GLuint own = 0;
         probe->onCreate = [&own](ov::OVRenderArea&) { gl()->glGenFramebuffers(1, &own); };
         // Red at the size asked for, blue at any other.
-        int redWidth = 260;
+        std::atomic<int> redWidth{260};
         probe->onRender = [&own, &redWidth](ov::OVRenderArea& area) {
             gl()->glBindFramebuffer(GL_FRAMEBUFFER, own);
             gl()->glBindFramebuffer(GL_FRAMEBUFFER, area.getDefaultFramebuffer());
@@ -285,9 +323,9 @@ private Q_SLOTS:
         widget->setGeometry(0, 0, 200, 150);
         QVERIFY(moreFrames(QStringLiteral("A")));
         widget->setGeometry(0, 0, 180, 120);
-        QTRY_COMPARE(reshapes.sizes.last(), QSize(180, 120));
+        QTRY_COMPARE(reshapes.last(), QSize(180, 120));
         QVERIFY2(reshapes.noRepeats(), qPrintable(reshapes.text()));
-        QCOMPARE(reshapes.sizes, QList<QSize>({QSize(200, 150), QSize(180, 120)}));
+        QCOMPARE(reshapes.sizes(), QList<QSize>({QSize(200, 150), QSize(180, 120)}));
         widget->stopRendering();
     }
 
@@ -347,10 +385,10 @@ private Q_SLOTS:
             QVERIFY(moreFrames(QStringLiteral("A")));
         }
         QTest::qWait(100);
-        QVERIFY(!reshapes.sizes.isEmpty());
+        QVERIFY(!reshapes.sizes().isEmpty());
         QVERIFY2(reshapes.noRepeats(), qPrintable(reshapes.text()));
-        QCOMPARE(reshapes.sizes.last(), widget->size());
-        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
+        QCOMPARE(reshapes.last(), widget->size());
+        QCOMPARE(journal.count(QStringLiteral("A.create")), 1);
         widget->stopRendering();
     }
 
@@ -390,18 +428,18 @@ private Q_SLOTS:
         QCOMPARE(widget.format().samples(), samples); // asked for, until the surface exists
         widget.resize(200, 150);
         Probe* probe = new Probe(QStringLiteral("A"));
-        int answer = -1;
+        std::atomic<int> answer{-1};
         probe->onRender = [&answer, query](ov::OVRenderArea&) {
+            GLint got = 0;
             if (query)
-                gl()->glGetIntegerv(GLenum(query), &answer);
-            else
-                answer = 0;
+                gl()->glGetIntegerv(GLenum(query), &got);
+            answer = got;
         };
         widget.addRenderListener(*probe);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QTRY_VERIFY(answer != -1);
-        QCOMPARE(answer, expected);
+        QCOMPARE(answer.load(), expected);
 
         const QSurfaceFormat got = widget.format();
         QVERIFY2(got.majorVersion() >= 4, qPrintable(QString::number(got.majorVersion())));
@@ -493,7 +531,7 @@ private Q_SLOTS:
             // native window keeps its own.
             QCOMPARE(replaced, !ovtest::nativeSurface());
         }
-        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
+        QCOMPARE(journal.count(QStringLiteral("A.create")), 1);
         widget->stopRendering();
     }
 
@@ -503,12 +541,10 @@ private Q_SLOTS:
         ovtest::Widget widget;
         widget.resize(200, 150);
         Probe* probe = new Probe(QStringLiteral("A"));
-        bool armed = false;
+        std::atomic<bool> armed{false};
         probe->onRender = [&armed](ov::OVRenderArea&) {
-            if (armed) {
-                armed = false;
+            if (armed.exchange(false))
                 throw Thrown();
-            }
         };
         widget.addRenderListener(*probe);
         widget.renderPeriodically(0.005f);

@@ -37,8 +37,14 @@ public:
     }
 };
 
+// Not a subclass, for a view deleted while its frames run on the render
+// thread: a subclass's destruction changes the object's dynamic type under a
+// listener's call of the area.
 inline ov::OVWidget* makeWidget() {
-    return new Widget;
+    auto* widget = new ov::OVWidget(surfaceKind());
+    if (renderThread())
+        widget->setRenderThread(true);
+    return widget;
 }
 
 // The widget's only direct child: the surface, or the container of the native one.

@@ -22,6 +22,7 @@
 namespace ov {
 
 OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
+    askedSamples = qMax(format().samples(), 0);
     // A frame drawn ahead of the toolkit's paint must survive until it is
     // composed.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
@@ -210,13 +211,16 @@ bool OVInternalWidget::isCreated() const {
 
 void OVInternalWidget::requestFormat(const QSurfaceFormat& format) {
     setFormat(format);
+    askedSamples = qMax(format.samples(), 0);
 }
 
 QSurfaceFormat OVInternalWidget::obtainedFormat() const {
     if (!context())
         return format();
     QSurfaceFormat got = context()->format();
-    got.setSamples(samples);
+    // Threaded, what the listeners draw into is the render thread's buffer.
+    const int drawnSamples = frames ? renderBufferSamples.load() : -1;
+    got.setSamples(drawnSamples >= 0 ? drawnSamples : samples);
     got.setDepthBufferSize(depthBits);
     got.setStencilBufferSize(stencilBits);
     return got;
@@ -420,28 +424,41 @@ bool OVInternalWidget::onRenderThread() const {
     return frames && RenderThread::isCurrent();
 }
 
-// Inside the toolkit's initializeGL, its context current: made on the GUI
-// thread, as the context check throws from show() there, then moved.
+// Inside the toolkit's initializeGL, its context current. The first is made
+// and checked on the GUI thread, as the context check throws from show()
+// there, then moved. The toolkit makes its context anew in another window, in
+// that window's share group: the render context follows it there, set up on
+// the render thread, which may be drawing with the old one meanwhile.
 void OVInternalWidget::makeRenderContext() {
-    // Its objects go on the render thread, where it is current.
-    if (renderContext)
-        frames->run([this] { deleteRenderContext(); });
     handOver.guiContextChanged();
     if (!offscreen) {
         offscreen = new QOffscreenSurface(screen(), this);
         offscreen->setFormat(context()->format());
         offscreen->create();
     }
-    renderSamples = qMax(format().samples(), 0);
-    renderContext = new QOpenGLContext;
+    auto* made = new QOpenGLContext;
+    made->setFormat(format());
+    made->setShareContext(context());
+    const bool createdOk = made->create();
+    if (renderContext) {
+        made->moveToThread(RenderThread::thread());
+        const auto back = qScopeGuard([this] { makeCurrent(); });
+        frames->run([this, made, createdOk] {
+            deleteRenderContext();
+            renderContext = made;
+            if (!createdOk || !renderContext->makeCurrent(offscreen))
+                throw Exception("no OpenGL context for the render thread", 3);
+            host.initializeGL();
+        });
+        return;
+    }
+    renderContext = made;
     const auto moved = qScopeGuard([this] {
         renderContext->doneCurrent();
         renderContext->moveToThread(RenderThread::thread());
         makeCurrent();
     });
-    renderContext->setFormat(format());
-    renderContext->setShareContext(context());
-    if (!renderContext->create() || !renderContext->makeCurrent(offscreen))
+    if (!createdOk || !renderContext->makeCurrent(offscreen))
         throw Exception("no OpenGL context for the render thread", 3);
     host.initializeGL();
 }
@@ -477,6 +494,11 @@ void OVInternalWidget::publishFrame(bool request) {
         published.size = size();
         published.ratio = devicePixelRatioF();
     }
+    // A window that is shown but not yet mapped, as a dock just floated, tells
+    // the widget nothing when it is: the toolkit paints what is due at its
+    // first exposure, and the paint publishes again.
+    if (!exposed && created && renderContext && !released && isVisible() && !size().isEmpty())
+        update();
     if (request && requestThreadedFrame)
         requestThreadedFrame();
 }
@@ -494,8 +516,12 @@ void OVInternalWidget::drawThreaded() {
     if (!renderBuffer || renderBuffer->size() != device) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        format.setSamples(renderSamples);
+        format.setSamples(askedSamples);
         renderBuffer = std::make_unique<QOpenGLFramebufferObject>(device, format);
+        renderBuffer->bind();
+        GLint got = 0;
+        renderContext->functions()->glGetIntegerv(GL_SAMPLES, &got);
+        renderBufferSamples = got;
     }
     renderBuffer->bind();
     // The reshape dedups sizes of its own.

@@ -100,8 +100,11 @@ private:
     QSize drawnSize;
     double drawnRatio = 0.0;
     bool threadSized = false;
-    int renderSamples = 0;
-    QOpenGLContext* renderContext = nullptr; // lives on the render thread
+    // The toolkit's own context is made without samples and its format()
+    // then tells none: the render thread's buffer takes those asked for.
+    int askedSamples = 0;
+    std::atomic<int> renderBufferSamples{-1}; // what that buffer got, once made
+    QOpenGLContext* renderContext = nullptr;  // lives on the render thread
     QOffscreenSurface* offscreen = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> renderBuffer; // the render thread's
     FrameHandOver handOver;

@@ -148,8 +148,10 @@ public:
     // The owner's destructor announces the stop itself, after the teardown.
     bool holdFinished = false;
     bool finishHeld = false;
-    unsigned long contextGeneration = 0; // one more for every context the surface gets
-    QSize reshapedSize;                  // and in device pixels: what listeners were last told
+    // One more for every context the surface gets; read by the host while a
+    // threaded widget kind's render thread takes up a new one.
+    std::atomic<unsigned long> contextGeneration{0};
+    QSize reshapedSize; // and in device pixels: what listeners were last told
     QSize reshapedDeviceSize;
     RenderCycle cycle;
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
