@@ -218,9 +218,13 @@ private Q_SLOTS:
         host.view->addRenderListener(*picture);
         if (timer)
             host.view->renderPeriodically(0.01f);
+        QSignalSpy swapped(host.view, &ov::OVWidget::frameSwapped);
         host.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
         QVERIFY(await([&] { return picture->renders >= (timer ? 2 : 1); }, 10000));
+        // On the render thread a frame is shown once it is over.
+        if (ovtest::renderThread())
+            QVERIFY(await([&] { return !swapped.isEmpty(); }, 10000));
         if (samples > 0)
             QCOMPARE(host.view->format().samples(), samples);
         const int before = picture->renders;
@@ -430,7 +434,7 @@ private Q_SLOTS:
         host.view->renderPeriodically(0.01f);
         host.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
-        QVERIFY(await([&] { return journal.calls.count(QStringLiteral("A.render")) >= 2; }, 10000));
+        QVERIFY(await([&] { return journal.count(QStringLiteral("A.render")) >= 2; }, 10000));
 
         for (const QSize size : {QSize(420, 330), QSize(260, 200)}) {
             host.window.resize(size);
@@ -486,10 +490,10 @@ private Q_SLOTS:
 
         host.view->renderPeriodically(0.01f);
         host.window.show();
-        QVERIFY(await([&] { return journal.calls.contains(QStringLiteral("P.render")); }, 10000));
-        QCOMPARE(journal.calls.mid(0, 3), QStringList({"P.create", "P.reshape", "P.render"}));
+        QVERIFY(await([&] { return journal.count(QStringLiteral("P.render")) > 0; }, 10000));
         QCOMPARE(host.view->getContextGeneration(), 1ul);
         host.view->stopRendering();
+        QVERIFY(journal.take().startsWith(QStringLiteral("P.create P.reshape P.render")));
     }
 };
 
