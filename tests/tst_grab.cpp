@@ -234,15 +234,17 @@ private Q_SLOTS:
                  qPrintable(pictureMismatch(image, host.viewDeviceSize())));
         if (how == Grab::Framebuffer)
             QCOMPARE(image.devicePixelRatio(), host.view->devicePixelRatioF());
-        // The native window draws a frame for each grab, as grabFramebuffer()
-        // does on the render thread. The widget surface otherwise draws one
-        // only when its buffer holds none (made anew since, as when the
-        // window's ratio became known); the frame it holds it reads. The
-        // render thread's timer goes on drawing meanwhile.
-        const bool drawsItsOwn =
-            ovtest::nativeSurface() || (ovtest::renderThread() && how == Grab::Framebuffer);
+        // The native window draws a frame for each grab, as either kind does
+        // on the render thread. The widget surface otherwise draws one only
+        // when its buffer holds none (made anew since, as when the window's
+        // ratio became known); the frame it holds it reads. The render
+        // thread's timer goes on drawing meanwhile, and a request of the
+        // showing may still be on its way there.
+        const bool drawsItsOwn = ovtest::nativeSurface() || ovtest::renderThread();
         const bool counted = !(timer && ovtest::renderThread());
-        if (drawsItsOwn && counted)
+        if (drawsItsOwn && ovtest::renderThread())
+            QVERIFY(picture->renders >= before + 1);
+        else if (drawsItsOwn)
             QCOMPARE(picture->renders, before + 1);
         // Grabbed again, still the frame: the grab left nothing behind that
         // spoils the next one.

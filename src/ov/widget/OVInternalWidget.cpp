@@ -236,13 +236,8 @@ QImage OVInternalWidget::grabFramebuffer() {
         // A frame of the render thread's, read there; the shape as it stands.
         if (!renderContext || host.announcingFrame())
             return QImage();
-        publishFrame(false);
         QImage frame;
-        frames->run([this, &frame] {
-            // Also when a listener throws out of the frame.
-            const QScopedValueRollback<QImage*> reading(grabbed, &frame);
-            drawThreaded();
-        });
+        drawForGrab(&frame);
         return frame;
     }
     if (!host.inCallbacks() && (resizeWaiting || !shownFrame)) {
@@ -306,6 +301,10 @@ void OVInternalWidget::resizeGL(int, int) {
 
 void OVInternalWidget::paintGL() {
     if (frames) {
+        // The toolkit's grab of the window: a frame of its own, as
+        // grabFramebuffer() draws, at the size the grab has just taken up.
+        if (!inPaintEvent && renderContext && !host.announcingFrame())
+            drawForGrab(nullptr);
         if (!handOver.show(defaultFramebufferObject(), size() * devicePixelRatioF()))
             clearBuffer();
         // Any other paint of the window, the toolkit's or the host's, asks
@@ -501,6 +500,15 @@ void OVInternalWidget::publishFrame(bool request) {
         update();
     if (request && requestThreadedFrame)
         requestThreadedFrame();
+}
+
+void OVInternalWidget::drawForGrab(QImage* image) {
+    publishFrame(false);
+    frames->run([this, image] {
+        // Also when a listener throws out of the frame.
+        const QScopedValueRollback<QImage*> reading(grabbed, image);
+        drawThreaded();
+    });
 }
 
 void OVInternalWidget::drawThreaded() {

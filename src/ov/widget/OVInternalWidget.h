@@ -118,6 +118,9 @@ private:
     // request: asks the render thread for a frame at it.
     void publishFrame(bool request = true);
     void drawThreaded();
+    // On the GUI thread: a frame at the shape as it stands, drawn and, into
+    // `image` if given, read on the render thread.
+    void drawForGrab(QImage* image);
 
     // Draws a frame, after the reshape of a size taken up, for the
     // toolkit's next paint to compose.
