@@ -297,20 +297,21 @@ private Q_SLOTS:
         Pair pair;
         QVERIFY(pair.settle());
         for (int burst = 1; burst <= 3; ++burst) {
-            // On the render thread the toolkit's paint draws no frame: that
-            // thread draws the burst's, and a widget surface's paint shows
-            // the last one drawn. Held in a frame of the fence, the thread
-            // lets the paint come while the burst waits, as it does here.
-            const bool holding = burst == 2 && ovtest::renderThread();
+            // On the render thread a frame may start between two requests
+            // and answer those before it alone: held in a frame of the
+            // fence, that thread starts the burst's once the burst is over.
+            const bool holding = ovtest::renderThread();
             if (holding)
                 QVERIFY(pair.holdRenderThread());
             pair.mark = burst;
             for (int i = 0; i < 5; ++i)
                 pair.widget->requestFrame();
-            if (holding) {
+            if (burst == 2 && holding) {
+                // There the paint draws no frame: the render thread draws
+                // the burst's, and a widget surface's paint shows the last
+                // one drawn. It still comes while the burst waits.
                 toolkitPaint(*pair.widget);
                 QCOMPARE(pair.log.framesMarked(burst), 0);
-                pair.releaseRenderThread();
             } else if (burst == 2) {
                 // That paint's frame is the burst's. A widget surface's frame
                 // drawn ahead is composed first, by a paint that draws none.
@@ -320,6 +321,8 @@ private Q_SLOTS:
                 toolkitPaint(*pair.widget);
                 QCOMPARE(pair.log.lastMark(), burst);
             }
+            if (holding)
+                pair.releaseRenderThread();
             QVERIFY(ovtest::await([&] { return pair.log.lastMark() == burst; }, 30000));
             QVERIFY(pair.fenceFrame());
             QCOMPARE(pair.log.unaskedFrames(burst, 1), 0);
@@ -339,6 +342,11 @@ private Q_SLOTS:
     void requestFrameFromAnotherThread() {
         Pair pair;
         QVERIFY(pair.settle());
+        // Without a render thread the frames are drawn on the GUI thread,
+        // which waits for the worker; a render thread is held, as for a burst.
+        const bool holding = ovtest::renderThread();
+        if (holding)
+            QVERIFY(pair.holdRenderThread());
         pair.mark = 1;
         std::atomic<bool> refused{false};
         std::thread worker([&] {
@@ -350,6 +358,8 @@ private Q_SLOTS:
             }
         });
         worker.join();
+        if (holding)
+            pair.releaseRenderThread();
         QVERIFY(!refused);
         QVERIFY(ovtest::await([&] { return pair.log.lastMark() == 1; }, 30000));
         QVERIFY(pair.fenceFrame());
