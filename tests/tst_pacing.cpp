@@ -210,7 +210,8 @@ struct Pair {
     }
 
     // The render thread, which draws both, kept in a frame of the fence
-    // until released: what the widget is asked for meanwhile waits.
+    // until released: what the widget is asked for meanwhile waits. The GUI
+    // thread makes no call that waits for that thread until then.
     bool holdRenderThread() {
         holding = true;
         held = false;
