@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,12 +26,13 @@ namespace {
 
 // Notes the exposes of a window: the window system may send one late, after
 // the first frames, and the frame it asks for is the toolkit's, not one of
-// the requests'. Counts the toolkit's paints of a widget surface too.
+// the requests'. Counts the toolkit's paints of a widget surface too. The
+// frames read it on the thread that draws them.
 class ExposeWatch : public QObject {
 public:
-    bool exposed = false;
-    int paints = 0;
-    int paintsAtFrame = 0; // at the start of the last frame
+    std::atomic<bool> exposed{false};
+    std::atomic<int> paints{0};
+    std::atomic<int> paintsAtFrame{0}; // at the start of the last frame
 
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Expose)
@@ -40,48 +43,136 @@ public:
     }
 };
 
+// The frames of one widget: written where they are drawn, read by the test
+// on the GUI thread.
+class FrameLog {
+public:
+    void add(qint64 start, int mark, bool afterExpose) {
+        const std::lock_guard<std::mutex> hold(lock);
+        starts.push_back(start);
+        marks.push_back(mark);
+        exposed.push_back(afterExpose);
+    }
+
+    std::size_t size() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return starts.size();
+    }
+
+    qint64 lastStart() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return starts.empty() ? -1 : starts.back();
+    }
+
+    int lastMark() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return marks.empty() ? -1 : marks.back();
+    }
+
+    // Frames started in [from, from + span).
+    int framesIn(qint64 from, qint64 span) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return int(std::count_if(starts.begin(), starts.end(),
+                                 [&](qint64 t) { return t >= from && t < from + span; }));
+    }
+
+    int framesMarked(int which) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return int(std::count(marks.begin(), marks.end(), which));
+    }
+
+    // Frames marked `which` past the first `asked` that no expose asked for.
+    int unaskedFrames(int which, int asked) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        int seen = 0, unasked = 0;
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i] == which && seen++ >= asked && !exposed[i])
+                ++unasked;
+        return unasked;
+    }
+
+private:
+    mutable std::mutex lock;
+    std::vector<qint64> starts;
+    std::vector<int> marks;
+    std::vector<bool> exposed;
+};
+
+// The test's action in a frame, set on the GUI thread while frames may be
+// under way.
+class RenderHook {
+public:
+    void set(std::function<void(ov::OVRenderArea&)> action) {
+        const std::lock_guard<std::mutex> hold(lock);
+        this->action = std::move(action);
+    }
+
+    void operator()(ov::OVRenderArea& area) {
+        std::function<void(ov::OVRenderArea&)> now;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            now = action;
+        }
+        // Unlocked: the action may read the logs, or turn the event loop.
+        if (now)
+            now(area);
+    }
+
+private:
+    std::mutex lock;
+    std::function<void(ov::OVRenderArea&)> action;
+};
+
 // Notes the start of every frame, the mark the test set for it and whether
 // an expose came since the frame before; then runs the test's action.
 class Recorder : public ov::OVRenderListener {
 public:
-    Recorder(std::vector<qint64>& starts, std::vector<int>& marks, std::vector<bool>& afterExpose,
-             const int& mark, const QElapsedTimer& clock, ExposeWatch& watch,
-             std::function<void(ov::OVRenderArea&)>& onRender)
-        : starts(starts), marks(marks), afterExpose(afterExpose), mark(mark), clock(clock),
-          watch(watch), onRender(onRender) {}
+    Recorder(FrameLog& log, const std::atomic<int>& mark, const QElapsedTimer& clock,
+             ExposeWatch& watch, RenderHook& onRender)
+        : log(log), mark(mark), clock(clock), watch(watch), onRender(onRender) {}
     void create(ov::OVRenderArea&) override {}
     void reshape(ov::OVRenderArea&) override {}
     void render(ov::OVRenderArea& area) override {
-        starts.push_back(clock.nsecsElapsed());
-        marks.push_back(mark);
-        afterExpose.push_back(watch.exposed);
-        watch.exposed = false;
-        watch.paintsAtFrame = watch.paints;
-        if (onRender)
-            onRender(area);
+        log.add(clock.nsecsElapsed(), mark, watch.exposed.exchange(false));
+        watch.paintsAtFrame = watch.paints.load();
+        onRender(area);
     }
     void stop(ov::OVRenderArea&) override {}
 
 private:
-    std::vector<qint64>& starts;
-    std::vector<int>& marks;
-    std::vector<bool>& afterExpose;
-    const int& mark;
+    FrameLog& log;
+    const std::atomic<int>& mark;
     const QElapsedTimer& clock;
     ExposeWatch& watch;
-    std::function<void(ov::OVRenderArea&)>& onRender;
+    RenderHook& onRender;
 };
+
+// Runs `call` on the GUI thread, from a listener on the render thread. The
+// call takes the lock that the poster held while posting before it reads
+// anything: the toolkit's queue hands it over under a lock of its own, which
+// the race detector does not see.
+std::mutex guiPosting;
+
+template <class Call> void postToGui(QObject* context, Call call) {
+    const std::lock_guard<std::mutex> hold(guiPosting);
+    QMetaObject::invokeMethod(
+        context,
+        [call] {
+            { const std::lock_guard<std::mutex> handedOver(guiPosting); }
+            call();
+        },
+        Qt::QueuedConnection);
+}
 
 // Two widgets side by side: the one under test, and one whose frames fence
 // the toolkit's paints.
 struct Pair {
     QElapsedTimer clock;
-    int mark = 0;
-    std::vector<qint64> starts, fenceStarts;
-    std::vector<int> marks, fenceMarks;
-    std::vector<bool> afterExpose, fenceAfterExpose;
+    std::atomic<int> mark{0};
+    FrameLog log, fenceLog;
     ExposeWatch watch, fenceWatch;
-    std::function<void(ov::OVRenderArea&)> onRender, onFenceRender;
+    RenderHook onRender, onFenceRender;
+    std::atomic<bool> holding{false}, held{false};
     QWidget window;
     ov::OVWidget* widget;
     ov::OVWidget* fence;
@@ -91,15 +182,16 @@ struct Pair {
         auto* layout = new QHBoxLayout(&window);
         widget = new ovtest::Widget;
         fence = new ovtest::Widget;
-        widget->addRenderListener(
-            *new Recorder(starts, marks, afterExpose, mark, clock, watch, onRender));
-        fence->addRenderListener(*new Recorder(fenceStarts, fenceMarks, fenceAfterExpose, mark,
-                                               clock, fenceWatch, onFenceRender));
+        widget->addRenderListener(*new Recorder(log, mark, clock, watch, onRender));
+        fence->addRenderListener(*new Recorder(fenceLog, mark, clock, fenceWatch, onFenceRender));
         layout->addWidget(widget);
         layout->addWidget(fence);
         window.resize(400, 200);
         window.show();
     }
+
+    // A frame held on the render thread ends before the widgets go.
+    ~Pair() { holding = false; }
 
     // Shown, with a first frame of both, and the exposes watched from then.
     bool settle() {
@@ -107,33 +199,38 @@ struct Pair {
             return false;
         window.windowHandle()->installEventFilter(&watch);
         ovtest::eventTarget(*widget)->installEventFilter(&watch);
-        return ovtest::await([&] { return !starts.empty() && !fenceStarts.empty(); }, 30000);
-    }
-
-    // Frames of the widget started in [from, from + span).
-    int framesIn(qint64 from, qint64 span) const {
-        int count = 0;
-        for (qint64 t : starts)
-            count += t >= from && t < from + span;
-        return count;
-    }
-
-    int framesMarked(int which) const { return int(std::count(marks.begin(), marks.end(), which)); }
-
-    // Frames marked `which` past the first `asked` that no expose asked for.
-    int unaskedFrames(int which, int asked) const {
-        int seen = 0, unasked = 0;
-        for (std::size_t i = 0; i < marks.size(); ++i)
-            if (marks[i] == which && seen++ >= asked && !afterExpose[i])
-                ++unasked;
-        return unasked;
+        return ovtest::await([&] { return log.size() > 0 && fenceLog.size() > 0; }, 30000);
     }
 
     // A frame of the fence asked for now comes after any frame that the
     // widget's requests so far would still give.
     bool fenceFrame() {
         fence->requestFrame();
-        return ovtest::await([&] { return fenceMarks.back() == mark; }, 30000);
+        return ovtest::await([&] { return fenceLog.lastMark() == mark; }, 30000);
+    }
+
+    // The render thread, which draws both, kept in a frame of the fence
+    // until released: what the widget is asked for meanwhile waits. The GUI
+    // thread makes no call that waits for that thread until then.
+    bool holdRenderThread() {
+        holding = true;
+        held = false;
+        onFenceRender.set([this](ov::OVRenderArea&) {
+            if (!holding)
+                return;
+            held = true;
+            QElapsedTimer spin;
+            spin.start();
+            while (holding && spin.elapsed() < 10000)
+                std::this_thread::yield();
+        });
+        fence->requestFrame();
+        return ovtest::await([&] { return held.load(); }, 30000);
+    }
+
+    void releaseRenderThread() {
+        onFenceRender.set(nullptr);
+        holding = false;
     }
 };
 
@@ -165,11 +262,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
         pair.widget->setExactPacing(true);
         pair.widget->renderPeriodically(1.0f / 60.0f);
-        QVERIFY(ovtest::await([&] { return pair.starts.size() >= 3; }, 30000));
+        QVERIFY(ovtest::await([&] { return pair.log.size() >= 3; }, 30000));
         // From a frame of the pacing on, the next two seconds.
-        const qint64 from = pair.starts.back();
-        QVERIFY(ovtest::await([&] { return pair.starts.back() >= from + 2 * second; }, 60000));
-        const int frames = pair.framesIn(from, 2 * second);
+        const qint64 from = pair.log.lastStart();
+        QVERIFY(ovtest::await([&] { return pair.log.lastStart() >= from + 2 * second; }, 60000));
+        const int frames = pair.log.framesIn(from, 2 * second);
         QVERIFY2(frames >= 114 && frames <= 126, qPrintable(QString::number(frames)));
     }
 
@@ -178,21 +275,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&pair.window));
         pair.widget->renderPeriodically(1.0f / 60.0f);
         for (bool exact : {true, false, true}) {
-            const std::size_t before = pair.starts.size();
+            const std::size_t before = pair.log.size();
             pair.widget->setExactPacing(exact);
-            QVERIFY(ovtest::await([&] { return pair.starts.size() >= before + 5; }, 30000));
+            QVERIFY(ovtest::await([&] { return pair.log.size() >= before + 5; }, 30000));
         }
         // Stopping ends the exact frames as it ends the timer's.
         pair.widget->stopRenderPeriodically();
         pair.mark = 1;
         pair.fence->requestFrame();
-        QVERIFY(ovtest::await(
-            [&] { return !pair.fenceMarks.empty() && pair.fenceMarks.back() == 1; }, 30000));
-        const std::size_t stoppedAt = pair.starts.size();
+        QVERIFY(ovtest::await([&] { return pair.fenceLog.lastMark() == 1; }, 30000));
+        const std::size_t stoppedAt = pair.log.size();
         pair.mark = 2;
         pair.fence->renderPeriodically(0.01f);
-        QVERIFY(ovtest::await([&] { return pair.fenceMarks.size() >= 20; }, 30000));
-        QVERIFY(pair.starts.size() <= stoppedAt + 1);
+        QVERIFY(ovtest::await([&] { return pair.fenceLog.size() >= 20; }, 30000));
+        QVERIFY(pair.log.size() <= stoppedAt + 1);
     }
 
     // Without the timer: each burst of requests gives one frame, also when
@@ -202,37 +298,56 @@ private Q_SLOTS:
         Pair pair;
         QVERIFY(pair.settle());
         for (int burst = 1; burst <= 3; ++burst) {
+            // On the render thread a frame may start between two requests
+            // and answer those before it alone: held in a frame of the
+            // fence, that thread starts the burst's once the burst is over.
+            const bool holding = ovtest::renderThread();
+            if (holding)
+                QVERIFY(pair.holdRenderThread());
             pair.mark = burst;
             for (int i = 0; i < 5; ++i)
                 pair.widget->requestFrame();
-            if (burst == 2) {
+            if (burst == 2 && holding) {
+                // There the paint draws no frame: the render thread draws
+                // the burst's, and a widget surface's paint shows the last
+                // one drawn. It still comes while the burst waits.
+                toolkitPaint(*pair.widget);
+                QCOMPARE(pair.log.framesMarked(burst), 0);
+            } else if (burst == 2) {
                 // That paint's frame is the burst's. A widget surface's frame
                 // drawn ahead is composed first, by a paint that draws none.
                 if (!ovtest::nativeSurface())
                     QVERIFY(ovtest::await(
                         [&] { return pair.watch.paints > pair.watch.paintsAtFrame; }, 30000));
                 toolkitPaint(*pair.widget);
-                QCOMPARE(pair.marks.back(), burst);
+                QCOMPARE(pair.log.lastMark(), burst);
             }
-            QVERIFY(ovtest::await([&] { return pair.marks.back() == burst; }, 30000));
+            if (holding)
+                pair.releaseRenderThread();
+            QVERIFY(ovtest::await([&] { return pair.log.lastMark() == burst; }, 30000));
             QVERIFY(pair.fenceFrame());
-            QCOMPARE(pair.unaskedFrames(burst, 1), 0);
+            QCOMPARE(pair.log.unaskedFrames(burst, 1), 0);
         }
 
         pair.widget->stopRendering();
         pair.mark = 4;
-        const std::size_t stoppedAt = pair.starts.size();
+        const std::size_t stoppedAt = pair.log.size();
         pair.widget->requestFrame();
         QVERIFY(pair.fenceFrame());
         pair.fence->renderPeriodically(0.01f);
-        QVERIFY(ovtest::await([&] { return pair.fenceMarks.size() >= 20; }, 30000));
-        QCOMPARE(pair.starts.size(), stoppedAt);
+        QVERIFY(ovtest::await([&] { return pair.fenceLog.size() >= 20; }, 30000));
+        QCOMPARE(pair.log.size(), stoppedAt);
     }
 
     // Any thread may ask; its requests are coalesced as the widget's own.
     void requestFrameFromAnotherThread() {
         Pair pair;
         QVERIFY(pair.settle());
+        // Without a render thread the frames are drawn on the GUI thread,
+        // which waits for the worker; a render thread is held, as for a burst.
+        const bool holding = ovtest::renderThread();
+        if (holding)
+            QVERIFY(pair.holdRenderThread());
         pair.mark = 1;
         std::atomic<bool> refused{false};
         std::thread worker([&] {
@@ -244,35 +359,37 @@ private Q_SLOTS:
             }
         });
         worker.join();
+        if (holding)
+            pair.releaseRenderThread();
         QVERIFY(!refused);
-        QVERIFY(ovtest::await([&] { return pair.marks.back() == 1; }, 30000));
+        QVERIFY(ovtest::await([&] { return pair.log.lastMark() == 1; }, 30000));
         QVERIFY(pair.fenceFrame());
-        QCOMPARE(pair.unaskedFrames(1, 1), 0);
+        QCOMPARE(pair.log.unaskedFrames(1, 1), 0);
     }
 
     // A listener keeps an animation going with the timer off: each frame
     // that asks gives one more, and the frames end when it stops asking.
     void listenerAsksForItsOwnFrames() {
+        std::atomic<int> remaining{5};
         Pair pair;
         QVERIFY(pair.settle());
-        int remaining = 5;
-        pair.onRender = [&](ov::OVRenderArea& area) {
+        pair.onRender.set([&](ov::OVRenderArea& area) {
             if (remaining > 0) {
                 --remaining;
                 area.requestFrame();
             }
-        };
+        });
         pair.mark = 1;
         pair.widget->requestFrame();
-        QVERIFY(ovtest::await([&] { return pair.framesMarked(1) >= 6; }, 30000));
+        QVERIFY(ovtest::await([&] { return pair.log.framesMarked(1) >= 6; }, 30000));
         QVERIFY(pair.fenceFrame());
-        QCOMPARE(remaining, 0);
-        QCOMPARE(pair.unaskedFrames(1, 6), 0);
+        QCOMPARE(remaining.load(), 0);
+        QCOMPARE(pair.log.unaskedFrames(1, 6), 0);
     }
 
-    // A listener that turns the event loop inside render while frames are
-    // asked for from a 2 ms timer: the frames asked for meanwhile come after
-    // the running one, once, never inside it.
+    // A listener that turns the event loop of its thread inside render while
+    // frames are asked for from a 2 ms timer of the GUI thread: the frames
+    // asked for meanwhile come after the running one, once, never inside it.
     void noFrameInsideAFrame_data() {
         QTest::addColumn<QString>("asker");
         QTest::addRow("requestFrame") << QStringLiteral("requestFrame");
@@ -282,10 +399,18 @@ private Q_SLOTS:
 
     void noFrameInsideAFrame() {
         QFETCH(QString, asker);
-        Pair pair;
-        QVERIFY(pair.settle());
-        int ticks = 0;
+        const bool threaded = ovtest::renderThread();
+        if (threaded && asker == QLatin1String("paint") && !ovtest::nativeSurface())
+            QSKIP("the toolkit's paint of a widget surface shows the render thread's last frame "
+                  "and asks for none");
+        // What the listener reads, on whichever thread it runs, until the
+        // widgets have gone.
+        std::atomic<int> ticks{0}, depth{0}, deepest{0};
+        std::atomic<bool> asking{true}; // the timer runs
         QTimer timer;
+        Pair pair;
+        const auto quiet = qScopeGuard([&] { timer.stop(); });
+        QVERIFY(pair.settle());
         QObject::connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
             if (asker == QLatin1String("requestFrame"))
@@ -293,47 +418,69 @@ private Q_SLOTS:
             else if (asker == QLatin1String("paint"))
                 // Not from the tick itself: a frame painted there would see
                 // no tick of this timer, which does not fire inside its own.
+                // On the render thread, a paint still queued once the timer
+                // has stopped would ask after the frame that answers the
+                // last ask.
                 QMetaObject::invokeMethod(
-                    &timer, [&] { ovtest::paintNow(*pair.widget); }, Qt::QueuedConnection);
+                    &timer,
+                    [&] {
+                        if (!threaded || timer.isActive())
+                            ovtest::paintNow(*pair.widget);
+                    },
+                    Qt::QueuedConnection);
         });
-        int depth = 0, deepest = 0;
-        const std::size_t spinning = pair.starts.size() + 12;
-        pair.onRender = [&](ov::OVRenderArea&) {
-            deepest = std::max(deepest, ++depth);
+        const std::size_t spinning = pair.log.size() + 12;
+        pair.onRender.set([&](ov::OVRenderArea&) {
+            deepest = std::max(deepest.load(), ++depth);
             // Until the timer has asked twice during this frame, so that the
             // first ask has been delivered, or until it was stopped.
             QElapsedTimer spin;
             spin.start();
             const int before = ticks;
-            while (timer.isActive() && ticks < before + 2 && spin.elapsed() < 5000)
+            while (asking && ticks < before + 2 && spin.elapsed() < 5000)
                 QCoreApplication::processEvents();
-            if (pair.starts.size() >= spinning && timer.isActive() && ticks >= before + 2) {
-                // The last ask, made during this frame.
-                timer.stop();
-                pair.widget->stopRenderPeriodically();
+            if (pair.log.size() >= spinning && asking && ticks >= before + 2) {
+                if (!threaded) {
+                    // The last ask, made during this frame.
+                    timer.stop();
+                    asking = false;
+                    pair.widget->stopRenderPeriodically();
+                } else {
+                    // The timer and the pacing are the GUI thread's. It asks
+                    // until it has stopped them, and every ask it makes until
+                    // then is delivered here, during this frame.
+                    postToGui(&timer, [&] {
+                        timer.stop();
+                        asking = false;
+                        pair.widget->stopRenderPeriodically();
+                    });
+                    while (asking && spin.elapsed() < 10000)
+                        QCoreApplication::processEvents();
+                    QCoreApplication::processEvents();
+                }
                 pair.mark = 1;
             }
             --depth;
-        };
+        });
         timer.start(2);
         if (asker == QLatin1String("driver"))
             pair.widget->renderPeriodically(0.002f);
         else
             pair.widget->requestFrame();
-        QVERIFY(ovtest::await([&] { return pair.mark == 1; }, 60000));
-        QCOMPARE(deepest, 1);
+        QVERIFY(ovtest::await([&] { return pair.mark == 1 && !timer.isActive(); }, 60000));
+        QCOMPARE(deepest.load(), 1);
         if (asker == QLatin1String("driver"))
             return;
         // No frame lost: the one after the running frame comes, alone. A
         // widget surface's paint that only composes the frame drawn ahead
         // asks for none.
         if (asker == QLatin1String("requestFrame") || ovtest::nativeSurface())
-            QVERIFY(ovtest::await([&] { return pair.framesMarked(1) >= 1; }, 30000));
+            QVERIFY(ovtest::await([&] { return pair.log.framesMarked(1) >= 1; }, 30000));
         QVERIFY(pair.fenceFrame());
         pair.fence->renderPeriodically(0.01f);
-        QVERIFY(ovtest::await([&] { return pair.fenceMarks.size() >= 20; }, 30000));
-        QCOMPARE(pair.unaskedFrames(1, 1), 0);
-        QCOMPARE(deepest, 1);
+        QVERIFY(ovtest::await([&] { return pair.fenceLog.size() >= 20; }, 30000));
+        QCOMPARE(pair.log.unaskedFrames(1, 1), 0);
+        QCOMPARE(deepest.load(), 1);
     }
 };
 
