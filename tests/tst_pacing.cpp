@@ -308,9 +308,9 @@ private Q_SLOTS:
             for (int i = 0; i < 5; ++i)
                 pair.widget->requestFrame();
             if (burst == 2 && holding) {
-                // There the paint draws no frame: the render thread draws
-                // the burst's, and a widget surface's paint shows the last
-                // one drawn. It still comes while the burst waits.
+                // There the paint draws no frame itself: its ask joins the
+                // burst's, which the render thread draws. It still comes
+                // while the burst waits.
                 toolkitPaint(*pair.widget);
                 QCOMPARE(pair.log.framesMarked(burst), 0);
             } else if (burst == 2) {
@@ -400,9 +400,6 @@ private Q_SLOTS:
     void noFrameInsideAFrame() {
         QFETCH(QString, asker);
         const bool threaded = ovtest::renderThread();
-        if (threaded && asker == QLatin1String("paint") && !ovtest::nativeSurface())
-            QSKIP("the toolkit's paint of a widget surface shows the render thread's last frame "
-                  "and asks for none");
         // What the listener reads, on whichever thread it runs, until the
         // widgets have gone.
         std::atomic<int> ticks{0}, depth{0}, deepest{0};
