@@ -108,8 +108,8 @@ private Q_SLOTS:
         widget.addRenderListener(*a);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
-        QCOMPARE(journal.calls.mid(0, 2),
+        QTRY_VERIFY(journal.snapshot().contains(QStringLiteral("A.render")));
+        QCOMPARE(journal.snapshot().mid(0, 2),
                  QStringList({QStringLiteral("A.create"), QStringLiteral("A.reshape")}));
         QVERIFY(!reshapes.isEmpty());
         QCOMPARE(reshapes.last(), QSize(320, 240));
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
         widget.resize(400, 300);
         QTRY_COMPARE(reshapes.last(), QSize(400, 300));
-        QCOMPARE(journal.calls.count(QStringLiteral("A.create")), 1);
+        QCOMPARE(journal.snapshot().count(QStringLiteral("A.create")), 1);
     }
 
     void periodicFramesAndAStopFromRender() {
@@ -143,12 +143,13 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QVERIFY(clockMovesOn);
         // B still draws the frame in which A asked for the stop.
-        const QStringList tail = journal.calls.mid(journal.calls.size() - 4);
+        const QStringList seen = journal.snapshot();
+        const QStringList tail = seen.mid(seen.size() - 4);
         QCOMPARE(tail, QStringList({QStringLiteral("A.render"), QStringLiteral("B.render"),
                                     QStringLiteral("A.stop"), QStringLiteral("B.stop")}));
-        const int calls = journal.calls.size();
+        const int calls = journal.snapshot().size();
         QTest::qWait(100);
-        QCOMPARE(journal.calls.size(), calls);
+        QCOMPARE(journal.snapshot().size(), calls);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(frames, 5);
     }
@@ -327,7 +328,7 @@ private Q_SLOTS:
         widget->resize(200, 150);
         widget->addRenderListener(*new Probe(QStringLiteral("A")));
         widget->show();
-        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
+        QTRY_VERIFY(journal.snapshot().contains(QStringLiteral("A.render")));
         widget->addRenderListener(*new Probe(QStringLiteral("W"))); // waits for create
         QSignalSpy finished(widget, &ov::OVWidget::finishedRendering);
         journal.take();
@@ -368,7 +369,7 @@ private Q_SLOTS:
         QSignalSpy finished(&widget, &ov::OVWidget::finishedRendering);
         widget.addRenderListener(*new Probe(QStringLiteral("A")));
         widget.show();
-        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
+        QTRY_VERIFY(journal.snapshot().contains(QStringLiteral("A.render")));
         journal.take();
         widget.deleteRenderListeners();
         QCOMPARE(journal.take(), QStringLiteral("A.stop A.deleted"));
@@ -400,14 +401,14 @@ private Q_SLOTS:
         widget.addRenderListener(*b);
         widget.renderPeriodically(0.0f);
         widget.show();
-        QTRY_VERIFY(journal.calls.count(QStringLiteral("A.render")) > 3);
-        QCOMPARE(journal.calls.count(QStringLiteral("B.deleted")), 1);
-        QVERIFY(!journal.calls.contains(QStringLiteral("B.render")));
+        QTRY_VERIFY(journal.snapshot().count(QStringLiteral("A.render")) > 3);
+        QCOMPARE(journal.snapshot().count(QStringLiteral("B.deleted")), 1);
+        QVERIFY(!journal.snapshot().contains(QStringLiteral("B.render")));
         // C waits for the next resize of the surface.
-        QVERIFY(!journal.calls.contains(QStringLiteral("C.render")));
+        QVERIFY(!journal.snapshot().contains(QStringLiteral("C.render")));
         widget.resize(240, 180);
-        QTRY_VERIFY(journal.calls.contains(QStringLiteral("C.render")));
-        QCOMPARE(journal.calls.count(QStringLiteral("C.create")), 1);
+        QTRY_VERIFY(journal.snapshot().contains(QStringLiteral("C.render")));
+        QCOMPARE(journal.snapshot().count(QStringLiteral("C.create")), 1);
     }
 
     // The host's calls that stop listeners make the surface's context current

@@ -59,6 +59,11 @@ struct Journal {
         const std::lock_guard<std::mutex> hold(lock);
         return int(calls.count(call));
     }
+
+    QStringList snapshot() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return calls;
+    }
 };
 
 class Probe : public ov::OVRenderListener {
