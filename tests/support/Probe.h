@@ -3,7 +3,9 @@
 
 // A listener that writes every callback it receives into a journal that
 // outlives it, so a test can check the order of calls and that nothing is
-// called after it was deleted.
+// called after it was deleted. Probes write under the journal's lock, so a
+// test may read it through has() and take() while they run on the render
+// thread.
 
 #include <ov/render/OVRenderListener.h>
 
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <mutex>
 #include <set>
 
 namespace ovtest {
@@ -20,6 +23,7 @@ struct Journal {
     QStringList calls;
     std::set<const void*> alive;
     int callsToDead = 0;
+    mutable std::mutex lock; // over the fields above
 
     // The journal of the running test; probes reach it without reading
     // themselves, since a dead probe must not be read.
@@ -30,7 +34,10 @@ struct Journal {
 
     // Makes this journal, emptied, the running test's: for a suite's init().
     void start() {
-        *this = Journal();
+        const std::lock_guard<std::mutex> hold(lock);
+        calls.clear();
+        alive.clear();
+        callsToDead = 0;
         current() = this;
     }
 
@@ -42,9 +49,20 @@ struct Journal {
     }
 
     QString take() {
+        const std::lock_guard<std::mutex> hold(lock);
         const QString text = calls.join(QLatin1Char(' '));
         calls.clear();
         return text;
+    }
+
+    bool has(const QString& call) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return calls.contains(call);
+    }
+
+    void note(const QString& call) {
+        const std::lock_guard<std::mutex> hold(lock);
+        calls << call;
     }
 };
 
@@ -52,10 +70,16 @@ class Probe : public ov::OVRenderListener {
 public:
     using Action = std::function<void(ov::OVRenderArea&)>;
 
-    explicit Probe(QString name) : name(std::move(name)) { Journal::current()->alive.insert(this); }
+    explicit Probe(QString name) : name(std::move(name)) {
+        Journal& journal = *Journal::current();
+        const std::lock_guard<std::mutex> hold(journal.lock);
+        journal.alive.insert(this);
+    }
     ~Probe() override {
-        Journal::current()->alive.erase(this);
-        Journal::current()->calls << name + QStringLiteral(".deleted");
+        Journal& journal = *Journal::current();
+        const std::lock_guard<std::mutex> hold(journal.lock);
+        journal.alive.erase(this);
+        journal.calls << name + QStringLiteral(".deleted");
     }
 
     void create(ov::OVRenderArea& area) override { call("create", onCreate, area); }
@@ -68,11 +92,15 @@ public:
 private:
     void call(const char* what, const Action& action, ov::OVRenderArea& area) {
         Journal& journal = *Journal::current();
-        if (journal.alive.count(this) == 0) {
-            ++journal.callsToDead;
-            return;
+        {
+            const std::lock_guard<std::mutex> hold(journal.lock);
+            if (journal.alive.count(this) == 0) {
+                ++journal.callsToDead;
+                return;
+            }
+            journal.calls << name + QLatin1Char('.') + QLatin1String(what);
         }
-        journal.calls << name + QLatin1Char('.') + QLatin1String(what);
+        // Not under the lock: the action may delete probes.
         if (action) {
             const Action keep = action; // the action may delete this listener
             keep(area);
