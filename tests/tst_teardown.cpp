@@ -60,18 +60,21 @@ struct Window {
 
 // The calls that a journal holds after the marker, sorted: the order of
 // the stops and deletions of a removal of all is a hash set's. With the
-// render thread the frames go on while the GUI thread tears down, until the
-// widget's destructor takes effect between two of them: a listener's renders
-// before its stop are left out, and one after it stays, to show.
+// render thread the callbacks go on while the GUI thread tears down, until
+// the widget's destructor takes effect between two frames: a listener's
+// create, reshapes and renders before its stop are left out, and those after
+// it stay, to show.
 QString callsAfter(const Journal& journal, const QString& marker) {
     const auto at = journal.calls.indexOf(marker);
     QStringList calls = at < 0 ? QStringList() : journal.calls.mid(at + 1);
     if (ovtest::renderThread())
-        for (int i = calls.size(); i-- > 0;)
-            if (calls[i].endsWith(QLatin1String(".render")) &&
-                calls.indexOf(calls[i].section(QLatin1Char('.'), 0, 0) + QLatin1String(".stop"),
-                              i + 1) >= 0)
+        for (int i = calls.size(); i-- > 0;) {
+            const QString name = calls[i].section(QLatin1Char('.'), 0, 0);
+            const QString what = calls[i].section(QLatin1Char('.'), 1);
+            if (what != QLatin1String("stop") && what != QLatin1String("deleted") &&
+                calls.indexOf(name + QLatin1String(".stop"), i + 1) >= 0)
                 calls.removeAt(i);
+        }
     calls.sort();
     return calls.join(QLatin1Char(' '));
 }
@@ -368,7 +371,7 @@ private Q_SLOTS:
             // stopped once more.
             QTest::addRow("%s from stop", target) << "stop" << window << all;
             // The listener asks the GUI thread, as it must with the render
-            // thread; by then both have had create and reshape, or their stop.
+            // thread; by then both have had create, or their stop.
             QTest::addRow("%s posted from create", target) << "posted create" << window << all;
             QTest::addRow("%s posted from the first create", target)
                 << "posted first create" << window << all;
