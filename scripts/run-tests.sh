@@ -23,7 +23,8 @@ ov_build "$ov_root/build/asan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DE
 # Only the suites that run with the render thread: the rest has no second
 # thread.
 threaded_suites=(tst_renderthread tst_leaks tst_mouselook tst_xinput tst_hostinput tst_share
-    tst_ovwidget tst_frameloop tst_input tst_frames tst_reparent tst_surface tst_grab tst_pacing)
+    tst_ovwidget tst_frameloop tst_input tst_frames tst_reparent tst_surface tst_grab tst_pacing
+    tst_lifecycle_widget tst_teardown)
 cmake -S "$ov_root" -B "$ov_root/build/tsan" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON \
     -DOV_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug >"$ov_root/build/tsan.configure.log" 2>&1 ||
     { cat "$ov_root/build/tsan.configure.log"; exit 1; }

@@ -116,6 +116,46 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(checkContract(trace)), QString());
     }
 
+    // With the render thread a host's removal of all takes effect between two
+    // frames: the frame under way may call a listener after the operation
+    // began, never after it returned; a listener's own removal ends at once.
+    void hostOperationsEndAtTheirReturnWhenAsked_data() {
+        QTest::addColumn<std::vector<Event>>("trace");
+        QTest::addColumn<QString>("fault");
+        const Event begin{Event::OpBegin, -1, int(OpKind::DeleteAll)};
+        const Event end{Event::OpEnd, -1, int(OpKind::DeleteAll)};
+        const std::vector<Event> created{accepted(0), call(0, Callback::Create)};
+        auto with = [&created](std::vector<Event> tail) {
+            std::vector<Event> trace = created;
+            trace.insert(trace.end(), tail.begin(), tail.end());
+            return trace;
+        };
+        QTest::addRow("render of the frame under way")
+            << with({begin, call(0, Callback::Render), call(0, Callback::Stop), deleted(0), end})
+            << QString();
+        QTest::addRow("render after the return")
+            << with({begin, call(0, Callback::Stop), end, call(0, Callback::Render), deleted(0)})
+            << "after its stop";
+        QTest::addRow("create after the return")
+            << with({accepted(1), begin, call(0, Callback::Stop), deleted(0), end,
+                     call(1, Callback::Create), deleted(1)})
+            << "once rendering had ended";
+        QTest::addRow("create after a listener's removal of all")
+            << with({accepted(1), Event{Event::OpBegin, 0, int(OpKind::DeleteAll)},
+                     call(1, Callback::Create), deleted(1), deleted(0)})
+            << "once rendering had ended";
+    }
+
+    void hostOperationsEndAtTheirReturnWhenAsked() {
+        QFETCH(std::vector<Event>, trace);
+        QFETCH(QString, fault);
+        const QString found = QString::fromStdString(checkContract(trace, true));
+        if (fault.isEmpty())
+            QCOMPARE(found, QString());
+        else
+            QVERIFY2(found.contains(fault), qPrintable(found));
+    }
+
     void shrinkKeepsOnlyWhatFails() {
         Sequence sequence = generate(42, GenerateOptions());
         sequence.ops.insert(sequence.ops.begin() + std::ptrdiff_t(sequence.ops.size() / 2),

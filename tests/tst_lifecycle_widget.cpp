@@ -1,6 +1,8 @@
 // Random lifecycle sequences on a real, shown widget: the toolkit decides when
 // the surface is resized and painted, so the trace is checked against the
-// listener contract rather than an exact model.
+// listener contract rather than an exact model. With the render thread the
+// listeners' callbacks come from there, between the host's operations and
+// during them.
 
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
@@ -23,12 +25,9 @@ namespace {
 class WidgetHost : public Host {
 public:
     explicit WidgetHost(ov::OVWidget& widget) : widget(widget) {}
-    void add(ov::OVRenderListener& listener) override { widget.addRenderListener(listener); }
+    bool add(ov::OVRenderListener& listener) override { return widget.addRenderListener(listener); }
     void remove(ov::OVRenderListener& listener) override { widget.deleteRenderListener(listener); }
     void removeAll() override { widget.deleteRenderListeners(); }
-    std::size_t listenerCount() const override {
-        return ov::OVWidgetPrivate::of(widget).cycle.listenerCount();
-    }
 
 private:
     ov::OVWidget& widget;
@@ -37,9 +36,10 @@ private:
 // Runs one sequence; returns the fault, empty when there is none.
 std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::size_t& frames) {
     Recorder recorder(sequence);
+    recorder.threaded = ovtest::renderThread();
     auto widget = std::make_unique<ovtest::Widget>();
     QObject::connect(widget.get(), &ov::OVWidget::finishedRendering,
-                     [&recorder] { recorder.trace.push_back({Event::Finished}); });
+                     [&recorder] { recorder.record({Event::Finished}); });
     WidgetHost host(*widget);
     recorder.host = &host;
     widget->resize(200, 150);
@@ -50,28 +50,24 @@ std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::
 
     for (const Op& op : sequence.ops) {
         ++operations;
-        recorder.trace.push_back({Event::OpBegin, -1, int(op.kind)});
+        recorder.record({Event::OpBegin, -1, int(op.kind)});
         ov::OVWidget& w = *widget;
         switch (op.kind) {
         case OpKind::AddNew:
-            recorder.offer(recorder.makeListener());
+            recorder.hostOffer(-1);
             break;
         case OpKind::AddExisting:
-            if (recorder.resolve(op.arg) >= 0)
-                recorder.offer(recorder.resolve(op.arg));
+            recorder.hostOffer(op.arg);
             break;
         case OpKind::Delete:
-        case OpKind::DeleteFresh: {
-            const int target =
-                op.kind == OpKind::Delete ? recorder.resolve(op.arg) : recorder.makeListener();
-            if (target >= 0) {
-                recorder.owned.erase(target);
-                w.deleteRenderListener(*recorder.alive.at(target));
-            }
+        case OpKind::DeleteFresh:
+            if (!recorder.hostRemove(op.kind == OpKind::Delete ? op.arg : -1))
+                return "a listener outlived its deletion";
             break;
-        }
         case OpKind::DeleteAll:
             w.deleteRenderListeners();
+            if (recorder.held() >= 0)
+                return "#" + std::to_string(recorder.held()) + " outlived the removal of all";
             break;
         case OpKind::Stop:
             w.stopRendering();
@@ -107,17 +103,26 @@ std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::
         }
         if (op.kind == OpKind::Destroy)
             break;
-        if (ov::OVWidgetPrivate::of(w).cycle.isInCallbacks())
+        if (recorder.threaded)
+            recorder.record({Event::OpEnd, -1, int(op.kind)});
+        // Threaded, the frames go on meanwhile: asked between two of them.
+        bool inCallbacks = false;
+        ov::OVWidgetPrivate& d = ov::OVWidgetPrivate::of(w);
+        d.onFrameThread([&] { inCallbacks = d.cycle.isInCallbacks(); });
+        if (inCallbacks)
             return "still in callbacks after " + std::to_string(operations) + " operations";
     }
-    recorder.trace.push_back({Event::OpBegin, -1, int(OpKind::Destroy)});
+    recorder.record({Event::OpBegin, -1, int(OpKind::Destroy)});
     ++operations;
     widget.reset();
+    recorder.record({Event::OpEnd, -1, int(OpKind::Destroy)});
+    if (recorder.held() >= 0)
+        return "#" + std::to_string(recorder.held()) + " outlived the widget";
     QCoreApplication::processEvents(); // a queued finishedRendering must not arrive
     recorder.deleteOwned();
     for (const Event& e : recorder.trace)
         frames += e.kind == Event::Call && e.what == int(Callback::Render);
-    return checkContract(recorder.trace);
+    return checkContract(recorder.trace, recorder.threaded);
 }
 
 } // namespace

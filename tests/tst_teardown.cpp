@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,10 +59,22 @@ struct Window {
 };
 
 // The calls that a journal holds after the marker, sorted: the order of
-// the stops and deletions of a removal of all is a hash set's.
+// the stops and deletions of a removal of all is a hash set's. With the
+// render thread the callbacks go on while the GUI thread tears down, until
+// the widget's destructor takes effect between two frames: a listener's
+// create, reshapes and renders before its stop are left out, and those after
+// it stay, to show.
 QString callsAfter(const Journal& journal, const QString& marker) {
     const auto at = journal.calls.indexOf(marker);
     QStringList calls = at < 0 ? QStringList() : journal.calls.mid(at + 1);
+    if (ovtest::renderThread())
+        for (int i = calls.size(); i-- > 0;) {
+            const QString name = calls[i].section(QLatin1Char('.'), 0, 0);
+            const QString what = calls[i].section(QLatin1Char('.'), 1);
+            if (what != QLatin1String("stop") && what != QLatin1String("deleted") &&
+                calls.indexOf(name + QLatin1String(".stop"), i + 1) >= 0)
+                calls.removeAt(i);
+        }
     calls.sort();
     return calls.join(QLatin1Char(' '));
 }
@@ -75,16 +88,18 @@ public:
 };
 
 // Draws a full-surface triangle with its own vertex array, buffer and
-// program, and notes which context is current in each callback.
+// program, and notes which context is current in each callback. The test
+// reads it while the render thread draws; the plain fields, which create
+// writes, once it has seen a frame counted.
 struct Drawing {
     QOpenGLContext* context = nullptr;
     GLuint vao = 0, buffer = 0, program = 0;
-    int frames = 0;
-    int wrongContext = 0;
-    int glErrors = 0;
-    bool stopped = false, deleted = false;
-    unsigned pixel = 0; // the centre, as RGBA bytes read back after the draw
-    bool objectsExist = false;
+    std::atomic<int> frames{0};
+    std::atomic<int> wrongContext{0};
+    std::atomic<int> glErrors{0};
+    std::atomic<bool> stopped{false}, deleted{false};
+    std::atomic<unsigned> pixel{0}; // the centre, as RGBA bytes read back after the draw
+    std::atomic<bool> objectsExist{false};
 
     void noteContext() {
         if (QOpenGLContext::currentContext() != context)
@@ -237,7 +252,7 @@ private Q_SLOTS:
             delete window.data();
         });
         host.show();
-        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
+        QTRY_VERIFY(journal.has(QStringLiteral("A.render")));
         journal.take();
 
         if (teardown == QLatin1String("close"))
@@ -280,11 +295,17 @@ private Q_SLOTS:
         one.show();
         two.show();
         QTRY_VERIFY(first.frames > 2 && second.frames > 2);
-        QCOMPARE(first.pixel, green);
-        QCOMPARE(second.pixel, green);
+        QCOMPARE(first.pixel.load(), green);
+        QCOMPARE(second.pixel.load(), green);
         QVERIFY(first.context != second.context);
         // Same names in both contexts, so freeing in the wrong one shows.
-        QCOMPARE(first.buffer, second.buffer);
+        // Vertex arrays are a context's own. The widget kind's render thread
+        // draws in a context of the share group of the toolkit's composition
+        // of the window, which names a buffer of its own there, before the
+        // listener's create or after it.
+        QCOMPARE(first.vao, second.vao);
+        if (!ovtest::renderThread() || ovtest::nativeSurface())
+            QCOMPARE(first.buffer, second.buffer);
 
         // The second window draws last, so its context is the current one.
         if (teardown != QLatin1String("close rendering")) {
@@ -309,17 +330,17 @@ private Q_SLOTS:
             one.widget->stopRendering();
         }
         QTRY_VERIFY(first.stopped);
-        QCOMPARE(first.wrongContext, 0);
+        QCOMPARE(first.wrongContext.load(), 0);
         if (teardown != QLatin1String("stop"))
             QTRY_VERIFY(first.deleted);
 
         const int after = second.frames;
         QTRY_VERIFY(second.frames > after + 2);
         QVERIFY(second.objectsExist);
-        QCOMPARE(second.pixel, green);
-        QCOMPARE(second.glErrors, 0);
-        QCOMPARE(second.wrongContext, 0);
-        QCOMPARE(first.glErrors, 0);
+        QCOMPARE(second.pixel.load(), green);
+        QCOMPARE(second.glErrors.load(), 0);
+        QCOMPARE(second.wrongContext.load(), 0);
+        QCOMPARE(first.glErrors.load(), 0);
     }
 
     // Deleting the widget or its window from inside any callback or slot ends
@@ -349,6 +370,15 @@ private Q_SLOTS:
             // B asked for the stop; A's stop is on the stack when all are
             // stopped once more.
             QTest::addRow("%s from stop", target) << "stop" << window << all;
+            // The listener asks the GUI thread, as it must with the render
+            // thread; by then both have had create, or their stop.
+            QTest::addRow("%s posted from create", target) << "posted create" << window << all;
+            QTest::addRow("%s posted from the first create", target)
+                << "posted first create" << window << all;
+            QTest::addRow("%s posted from reshape", target) << "posted reshape" << window << all;
+            QTest::addRow("%s posted from render", target) << "posted render" << window << all;
+            QTest::addRow("%s posted from stop", target)
+                << "posted stop" << window << "A.deleted B.deleted";
         }
     }
 
@@ -356,11 +386,16 @@ private Q_SLOTS:
         QFETCH(QString, where);
         QFETCH(bool, window);
         QFETCH(QString, after);
+        const QString postedPrefix = QStringLiteral("posted ");
+        const bool posted = where.startsWith(postedPrefix);
+        if (posted)
+            where = where.mid(postedPrefix.size());
         const bool fromAListener =
             where.endsWith(QLatin1String("create")) || where == QLatin1String("reshape") ||
             where == QLatin1String("render") || where == QLatin1String("stop");
-        if (fromAListener && ovtest::renderThread())
+        if (fromAListener && !posted && ovtest::renderThread())
             QSKIP("listeners run on the render thread, and widgets go on the GUI thread only");
+        QObject poster; // outlives the widget, and drops a deletion still queued
         Window host(new QWidget);
         QPointer<QObject> target = window ? static_cast<QObject*>(host.window.data())
                                           : static_cast<QObject*>(host.widget.data());
@@ -371,12 +406,17 @@ private Q_SLOTS:
             if (deleted)
                 return;
             deleted = true;
-            journal.calls << marker;
+            journal.note(marker);
             delete target.data();
         };
         auto* a = new Probe(QStringLiteral("A"));
         auto* b = new Probe(QStringLiteral("B"));
-        const auto fromListener = [&](ov::OVRenderArea&) { deleteTarget(); };
+        const auto fromListener = [&](ov::OVRenderArea&) {
+            if (posted)
+                QMetaObject::invokeMethod(&poster, deleteTarget, Qt::QueuedConnection);
+            else
+                deleteTarget();
+        };
         if (where.endsWith(QLatin1String("create")))
             a->onCreate = fromListener;
         else if (where == QLatin1String("reshape"))
@@ -416,7 +456,7 @@ private Q_SLOTS:
             host.widget->addRenderListener(*b);
             host.window->windowHandle()->resize(260, 190);
         }
-        QTRY_VERIFY(journal.calls.contains(QStringLiteral("B.render")) || target.isNull());
+        QTRY_VERIFY(journal.has(QStringLiteral("B.render")) || target.isNull());
 
         if (where == QLatin1String("finishedRendering")) {
             host.widget->stopRendering();
@@ -470,7 +510,7 @@ private Q_SLOTS:
         widget.addRenderListener(*listener);
         host.show();
         widget.renderPeriodically(0.25f);
-        QTRY_VERIFY(journal.calls.contains(QStringLiteral("A.render")));
+        QTRY_VERIFY(journal.has(QStringLiteral("A.render")));
         journal.take();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
         d.inputKeyPress(press);
@@ -523,8 +563,8 @@ private Q_SLOTS:
         QCOMPARE(QCursor::pos(), pointer);
         d.inputFocusLost();
         QVERIFY(widget.hasKey(Qt::Key_W)); // still held: the release was not switched on
-        QVERIFY(!journal.calls.contains(QStringLiteral("A.stop")));
-        QVERIFY(!journal.calls.contains(QStringLiteral("A.deleted")));
+        QVERIFY(!journal.has(QStringLiteral("A.stop")));
+        QVERIFY(!journal.has(QStringLiteral("A.deleted")));
         delete stranger; // a refused listener stays the caller's
     }
 };

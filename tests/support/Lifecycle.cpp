@@ -87,7 +87,7 @@ public:
     void stop(ov::OVRenderArea&) override { report(3); }
 
 private:
-    void report(int what) { Recorder::current()->trace.push_back({Event::Fault, id, what}); }
+    void report(int what) { Recorder::current()->record({Event::Fault, id, what}); }
     int id;
 };
 
@@ -101,6 +101,7 @@ public:
     static void* operator new(std::size_t size) { return ::operator new(size); }
     static void operator delete(void* storage) {
         Recorder& recorder = *Recorder::current();
+        const std::lock_guard<std::recursive_mutex> hold(recorder.mutex);
         recorder.quarantine.push_back(storage);
         new (storage) Tombstone(recorder.lastDestroyed);
     }
@@ -265,6 +266,9 @@ std::string Event::text() const {
     case Fault:
         out << "FAULT " << callbackName(what) << " of deleted #" << id;
         break;
+    case OpEnd:
+        out << "</" << opName(OpKind(what)) << ">";
+        break;
     }
     return out.str();
 }
@@ -290,17 +294,25 @@ Recorder::~Recorder() {
     current() = nullptr;
 }
 
+void Recorder::record(const Event& event) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex);
+    trace.push_back(event);
+}
+
 void Recorder::constructed(int id, ov::OVRenderListener* listener) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex);
     alive[id] = listener;
 }
 
 void Recorder::destroyed(int id) {
+    const std::lock_guard<std::recursive_mutex> hold(mutex);
     alive.erase(id);
     lastDestroyed = id;
     trace.push_back({driverDeleting ? Event::DriverDeleted : Event::Deleted, id});
 }
 
 int Recorder::makeListener() {
+    const std::lock_guard<std::recursive_mutex> hold(mutex);
     const int id = nextId++;
     new Listener(id);
     owned.insert(id);
@@ -308,14 +320,80 @@ int Recorder::makeListener() {
 }
 
 void Recorder::offer(int id) {
-    const std::size_t before = host->listenerCount();
-    host->add(*alive.at(id));
-    if (host->listenerCount() > before) {
+    std::unique_lock<std::recursive_mutex> hold(mutex);
+    offerHeld(hold, id);
+}
+
+void Recorder::offerHeld(std::unique_lock<std::recursive_mutex>& hold, int id) {
+    ov::OVRenderListener& listener = *alive.at(id);
+    const bool pin = hostCall();
+    if (pin) {
+        pinned = id;
+        pinnedAccepted = false;
+        hold.unlock();
+    }
+    const bool taken = host->add(listener);
+    if (pin) {
+        hold.lock();
+        pinned = -1;
+        // A callback of it came first.
+        if (pinnedAccepted)
+            return;
+    }
+    if (taken) {
         owned.erase(id);
         trace.push_back({Event::Accepted, id});
     } else {
         trace.push_back({Event::Refused, id});
     }
+}
+
+void Recorder::removeHeld(std::unique_lock<std::recursive_mutex>& hold, int id) {
+    owned.erase(id);
+    ov::OVRenderListener& listener = *alive.at(id);
+    if (!hostCall()) {
+        host->remove(listener);
+        return;
+    }
+    pinned = id;
+    hold.unlock();
+    struct Unpin {
+        std::unique_lock<std::recursive_mutex>& hold;
+        int& pinned;
+        ~Unpin() {
+            hold.lock();
+            pinned = -1;
+        }
+    } unpin{hold, pinned};
+    host->remove(listener);
+}
+
+int Recorder::pick(int target) {
+    return target < 0 ? makeListener() : resolve(target);
+}
+
+void Recorder::hostOffer(int target) {
+    std::unique_lock<std::recursive_mutex> hold(mutex);
+    const int id = pick(target);
+    if (id >= 0)
+        offerHeld(hold, id);
+}
+
+bool Recorder::hostRemove(int target) {
+    std::unique_lock<std::recursive_mutex> hold(mutex);
+    const int id = pick(target);
+    if (id < 0)
+        return true;
+    removeHeld(hold, id);
+    return alive.count(id) == 0;
+}
+
+int Recorder::held() {
+    const std::lock_guard<std::recursive_mutex> hold(mutex);
+    for (const auto& entry : alive)
+        if (!owned.count(entry.first))
+            return entry.first;
+    return -1;
 }
 
 int Recorder::resolve(int target) const {
@@ -327,6 +405,7 @@ int Recorder::resolve(int target) const {
 }
 
 void Recorder::deleteOwned() {
+    const std::lock_guard<std::recursive_mutex> hold(mutex);
     driverDeleting = true;
     const std::set<int> mine = owned;
     for (int id : mine)
@@ -335,7 +414,15 @@ void Recorder::deleteOwned() {
     driverDeleting = false;
 }
 
+// Held for the whole callback: its actions call the widget at once on the
+// callback's thread.
 void Recorder::call(int id, Callback what, ov::OVRenderArea& area) {
+    std::unique_lock<std::recursive_mutex> hold(mutex);
+    // The host's offer of it has taken effect, and its call has not returned yet.
+    if (id == pinned && owned.erase(id)) {
+        pinnedAccepted = true;
+        trace.push_back({Event::Accepted, id});
+    }
     trace.push_back({Event::Call, id, int(what)});
     const int n = ++counts[{id, int(what)}];
     if (id >= int(sequence.scripts.size()))
@@ -365,22 +452,23 @@ void Recorder::call(int id, Callback what, ov::OVRenderArea& area) {
             target = makeListener();
             break;
         case ActionKind::DeleteAll:
-            trace.push_back({Event::OpBegin, -1, int(OpKind::DeleteAll)});
+            // The host's listener may be among them.
+            if (pinned >= 0)
+                break;
+            trace.push_back({Event::OpBegin, id, int(OpKind::DeleteAll)});
             host->removeAll();
             break;
         case ActionKind::Throw:
             throw ListenerThrow();
         }
-        if (target >= 0 && action.kind != ActionKind::AddExisting) {
-            owned.erase(target);
-            host->remove(*alive.at(target));
-        }
+        if (target >= 0 && target != pinned && action.kind != ActionKind::AddExisting)
+            removeHeld(hold, target);
     }
 }
 
 // ---- the contract -----------------------------------------------------------
 
-std::string checkContract(const std::vector<Event>& trace) {
+std::string checkContract(const std::vector<Event>& trace, bool effectAtReturn) {
     struct State {
         bool accepted = false, created = false, stopped = false, deleted = false;
     };
@@ -398,9 +486,13 @@ std::string checkContract(const std::vector<Event>& trace) {
             s.accepted = true;
             break;
         case Event::OpBegin:
-            if (e.what == int(OpKind::DeleteAll) || e.what == int(OpKind::Destroy))
+        case Event::OpEnd: {
+            const bool atReturn = effectAtReturn && e.id < 0;
+            if ((e.kind == Event::OpEnd) == atReturn &&
+                (e.what == int(OpKind::DeleteAll) || e.what == int(OpKind::Destroy)))
                 ended = true;
             break;
+        }
         case Event::Finished:
             if (++finished > 1)
                 return "finishedRendering emitted twice" + at;
@@ -612,7 +704,7 @@ private:
                 target = makeListener();
                 break;
             case ActionKind::DeleteAll:
-                emit({Event::OpBegin, -1, int(OpKind::DeleteAll)});
+                emit({Event::OpBegin, id, int(OpKind::DeleteAll)});
                 removeAll();
                 break;
             case ActionKind::Throw:
@@ -842,10 +934,9 @@ private:
 class CycleHost : public Host {
 public:
     explicit CycleHost(ov::RenderCycle& cycle) : cycle(cycle) {}
-    void add(ov::OVRenderListener& listener) override { cycle.addListener(listener); }
+    bool add(ov::OVRenderListener& listener) override { return cycle.addListener(listener); }
     void remove(ov::OVRenderListener& listener) override { cycle.removeListener(listener); }
     void removeAll() override { cycle.removeAllListeners(); }
-    std::size_t listenerCount() const override { return cycle.listenerCount(); }
 
 private:
     ov::RenderCycle& cycle;

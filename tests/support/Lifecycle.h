@@ -9,6 +9,10 @@
 // Listeners of these runs never free their storage: deletion leaves a
 // tombstone in it that reports any later call or second deletion as a fault,
 // so a fault shows the same way with and without a sanitizer.
+//
+// On a widget with the render thread the callbacks run there while the host
+// goes on: the recorder is locked, and a host's operation runs without the
+// lock, as it waits for the frame under way, whose callbacks take it.
 
 #include <ov/render/OVRenderArea.h>
 #include <ov/render/OVRenderListener.h>
@@ -16,9 +20,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ovfuzz {
@@ -94,11 +100,12 @@ struct Event {
         OpBegin,  // a host operation (in what), or a removal of all asked by a listener
         Threw,    // the host operation ended with a listener's exception
         Snapshot, // the cycle's state after a host operation
-        Fault     // a call to a deleted listener, a second deletion
+        Fault,    // a call to a deleted listener, a second deletion
+        OpEnd     // a host operation returned (in what)
     };
     Kind kind;
-    int id = -1;  // listener
-    int what = 0; // Callback for Call, OpKind for OpBegin
+    int id = -1;  // listener; for OpBegin, the listener that asked, -1 for the host
+    int what = 0; // Callback for Call, OpKind for OpBegin and OpEnd
     // Snapshot
     std::size_t listeners = 0, waiting = 0;
     bool rendering = false, stopRequested = false, inCallbacks = false;
@@ -114,10 +121,10 @@ struct ListenerThrow {};
 class Host {
 public:
     virtual ~Host() = default;
-    virtual void add(ov::OVRenderListener& listener) = 0;
+    // False when refused.
+    virtual bool add(ov::OVRenderListener& listener) = 0;
     virtual void remove(ov::OVRenderListener& listener) = 0;
     virtual void removeAll() = 0;
-    virtual std::size_t listenerCount() const = 0;
 };
 
 // Outlives the listeners of one run; they reach it through current().
@@ -132,18 +139,24 @@ public:
 
     Host* host = nullptr;
     const Sequence& sequence;
+    // Set before the widget is made: the callbacks run on the render thread.
+    bool threaded = false;
+    // Everything below is under it.
+    std::recursive_mutex mutex;
     std::vector<Event> trace;
     std::map<int, ov::OVRenderListener*> alive; // constructed, not yet deleted
     std::set<int> owned;                        // refused or never offered: the test's
     int nextId = 0;
     bool driverDeleting = false;
 
+    void record(const Event& event);
+
     // Listener side.
     void call(int id, Callback what, ov::OVRenderArea& area);
     void constructed(int id, ov::OVRenderListener* listener);
     void destroyed(int id);
 
-    // Host side.
+    // Host side, and listeners' actions.
     int makeListener();
     // Offers the listener; it stays the test's when refused.
     void offer(int id);
@@ -151,15 +164,38 @@ public:
     int resolve(int target) const;
     void deleteOwned();
 
+    // The host's operations on a listener of a threaded run: a new one
+    // (target < 0) or the living one of that index, picked and pinned under
+    // the lock, so that no listener of the frames meanwhile deletes it under
+    // the host. Without the thread they are offer() and a removal.
+    void hostOffer(int target);
+    // False when the listener outlived the call, which returns only once it
+    // has been deleted.
+    bool hostRemove(int target);
+    // A living listener that the widget still holds, or -1.
+    int held();
+
     std::vector<void*> quarantine;
     int lastDestroyed = -1;
 
 private:
+    bool hostCall() const { return threaded && std::this_thread::get_id() == hostThread; }
+    int pick(int target);
+    // Called with the lock held; lets go of it while the host's call runs.
+    void offerHeld(std::unique_lock<std::recursive_mutex>& hold, int id);
+    void removeHeld(std::unique_lock<std::recursive_mutex>& hold, int id);
+
     std::map<std::pair<int, int>, int> counts;
+    const std::thread::id hostThread = std::this_thread::get_id();
+    int pinned = -1;             // by the host's operation under way
+    bool pinnedAccepted = false; // its offer was seen taken, by a callback of it
 };
 
 // Checks the listener contract over a trace; returns the first violation.
-std::string checkContract(const std::vector<Event>& trace);
+// With `effectAtReturn`, as on the render thread, a host's removal of all or
+// destruction takes effect between two frames: the frame under way may still
+// call listeners after the operation began, none after it returned.
+std::string checkContract(const std::vector<Event>& trace, bool effectAtReturn = false);
 
 // Runs the sequence on a bare ov::RenderCycle with a fake clock, checks the
 // contract and the model. Returns the fault, empty when there is none.

@@ -3,9 +3,9 @@
 
 // A listener that writes every callback it receives into a journal that
 // outlives it, so a test can check the order of calls and that nothing is
-// called after it was deleted. Probes may be called on the render thread:
-// what they write goes under the journal's lock, and a test that reads the
-// journal while frames are drawn there reads it through count() and take().
+// called after it was deleted. Probes write under the journal's lock, so a
+// test may read it through has(), count(), snapshot() and take() while they
+// run on the render thread.
 
 #include <ov/render/OVRenderListener.h>
 
@@ -23,7 +23,7 @@ struct Journal {
     QStringList calls;
     std::set<const void*> alive;
     int callsToDead = 0;
-    mutable std::mutex lock;
+    mutable std::mutex lock; // over the fields above
 
     // The journal of the running test; probes reach it without reading
     // themselves, since a dead probe must not be read.
@@ -64,6 +64,16 @@ struct Journal {
         const std::lock_guard<std::mutex> hold(lock);
         return calls;
     }
+
+    bool has(const QString& call) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return calls.contains(call);
+    }
+
+    void note(const QString& call) {
+        const std::lock_guard<std::mutex> hold(lock);
+        calls << call;
+    }
 };
 
 class Probe : public ov::OVRenderListener {
@@ -100,6 +110,7 @@ private:
             }
             journal.calls << name + QLatin1Char('.') + QLatin1String(what);
         }
+        // Not under the lock: the action may delete probes.
         if (action) {
             const Action keep = action; // the action may delete this listener
             keep(area);

@@ -54,7 +54,7 @@ bool ancestorGoing(QObject& object) {
 } // namespace
 
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
-    : owner(owner), nativeWindow(nativeWindow),
+    : owner(owner), nativeWindow(nativeWindow), frameArea(owner),
       cycle(
           owner, [this] { emitFinished(); }, &monotonicMilliseconds),
       surface(makeSurface(*this, nativeWindow)),
@@ -106,6 +106,8 @@ void OVWidgetPrivate::setRenderThread(bool on) {
         threaded = false;
         RenderThread::release();
     }
+    // No callback has run yet: the surface does not exist.
+    cycle.setArea(on ? static_cast<OVRenderArea&>(frameArea) : owner);
     surface->setThreaded(frameObject, [this] { requestFrameFromAnyThread(); });
     renderEvery(interval, seconds);
 }

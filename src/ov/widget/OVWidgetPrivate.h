@@ -1,6 +1,7 @@
 #ifndef OV_WIDGET_OVWIDGETPRIVATE_H
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
+#include "FrameArea.h"
 #include "FrameClient.h"
 #include "InputState.h"
 #include "PointerWarp.h"
@@ -153,6 +154,7 @@ public:
     std::atomic<unsigned long> contextGeneration{0};
     QSize reshapedSize; // and in device pixels: what listeners were last told
     QSize reshapedDeviceSize;
+    FrameArea frameArea; // the callbacks' area while threaded; outlives the cycle
     RenderCycle cycle;
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;

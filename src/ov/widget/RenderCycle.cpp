@@ -77,7 +77,7 @@ OVRenderListener* takeAny(boost::unordered_set<OVRenderListener*>& set) {
 } // namespace
 
 RenderCycle::RenderCycle(OVRenderArea& area, std::function<void()> finished, Clock clock)
-    : area(area), finished(std::move(finished)), clock(clock), startClock(clock()) {}
+    : area(&area), finished(std::move(finished)), clock(clock), startClock(clock()) {}
 
 void RenderCycle::shutdown() {
     if (shutDown)
@@ -191,7 +191,7 @@ void RenderCycle::forget(const OVRenderListener* listener) {
 
 void RenderCycle::stopCollecting(OVRenderListener& listener, std::exception_ptr& failure) {
     try {
-        listener.stop(area);
+        listener.stop(*area);
     } catch (...) {
         if (!failure)
             failure = std::current_exception();
@@ -251,7 +251,7 @@ void RenderCycle::createWaiting(Serials* made) {
             continue;
         const Serial serial = initSerials[i];
         prepare();
-        listener->create(area);
+        listener->create(*area);
         // Leaves the waiting list only once create returned: one that throws
         // is offered create again at the next resize, the others are not.
         if (initListeners[i] == listener) {
@@ -273,7 +273,7 @@ void RenderCycle::resize() {
     Delivery delivery(*this);
     createWaiting(nullptr);
     // Those added during the walk above are still waiting, so skipped here.
-    forEachCreated([this](OVRenderListener& listener) { listener.reshape(area); });
+    forEachCreated([this](OVRenderListener& listener) { listener.reshape(*area); });
     // A stop asked for here is left to the next paint.
 }
 
@@ -292,7 +292,7 @@ void RenderCycle::startWaiting() {
         if (!listener)
             continue;
         prepare();
-        listener->reshape(area);
+        listener->reshape(*area);
     }
 }
 
@@ -312,7 +312,7 @@ bool RenderCycle::paint() {
         startWaiting();
     {
         Delivery delivery(*this);
-        forEachCreated([this](OVRenderListener& listener) { listener.render(area); });
+        forEachCreated([this](OVRenderListener& listener) { listener.render(*area); });
     }
     if (stopRequested && !isInCallbacks()) {
         stopRequested = false;

@@ -47,6 +47,9 @@ public:
     RenderCycle& operator=(const RenderCycle&) = delete;
     ~RenderCycle() { shutdown(); }
 
+    // What the callbacks get from now on.
+    void setArea(OVRenderArea& to) { area = &to; }
+
     // Stops (if running) and deletes every listener, whatever they throw.
     void shutdown();
 
@@ -129,7 +132,7 @@ private:
     // Create, then reshape, for the waiting entries alone.
     void startWaiting();
 
-    OVRenderArea& area;
+    OVRenderArea* area;
     std::function<void()> finished;
     Clock clock;
     std::function<void()> beforeCallback;

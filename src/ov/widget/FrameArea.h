@@ -1,0 +1,47 @@
+#ifndef OV_WIDGET_FRAMEAREA_H
+#define OV_WIDGET_FRAMEAREA_H
+
+#include <ov/render/OVRenderArea.h>
+
+namespace ov {
+
+class OVWidget;
+
+// The area that the render thread's callbacks get: the widget's own queries,
+// reached without the widget's virtual table, which the destructor of a
+// subclass rewrites while the frame under way still runs; the frame ends
+// only in the widget's own destructor.
+class FrameArea final : public OVRenderArea {
+public:
+    explicit FrameArea(OVWidget& owner) : owner(owner) {}
+    FrameArea(const FrameArea&) = delete;
+    FrameArea& operator=(const FrameArea&) = delete;
+    ~FrameArea() = default;
+
+    double getTime() const override;
+    double getDeltaTime() const override;
+    int getMouseX() const override;
+    int getMouseY() const override;
+    double getMouseDeltaX() const override;
+    double getMouseDeltaY() const override;
+    bool hasKey(int key) const override;
+    bool hasMouseKey(MouseButton button) const override;
+    int getWidth() const override;
+    int getHeight() const override;
+    void stopRendering() override;
+    void setMousePointer(int x, int y) override;
+    void setShowCursor(bool show) override;
+    int getFramebufferWidth() const override;
+    int getFramebufferHeight() const override;
+    double getDevicePixelRatio() const override;
+    unsigned getDefaultFramebuffer() const override;
+    unsigned long getContextGeneration() const override;
+    void requestFrame() override;
+
+private:
+    OVWidget& owner;
+};
+
+} // namespace ov
+
+#endif
