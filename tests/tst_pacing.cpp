@@ -1,6 +1,7 @@
 // Exact pacing and frames on request, as a host uses them.
 
 #include "support/Await.h"
+#include "support/GuiCall.h"
 #include "support/LeakCheck.h"
 #include "support/Surface.h"
 
@@ -146,23 +147,6 @@ private:
     ExposeWatch& watch;
     RenderHook& onRender;
 };
-
-// Runs `call` on the GUI thread, from a listener on the render thread. The
-// call takes the lock that the poster held while posting before it reads
-// anything: the toolkit's queue hands it over under a lock of its own, which
-// the race detector does not see.
-std::mutex guiPosting;
-
-template <class Call> void postToGui(QObject* context, Call call) {
-    const std::lock_guard<std::mutex> hold(guiPosting);
-    QMetaObject::invokeMethod(
-        context,
-        [call] {
-            { const std::lock_guard<std::mutex> handedOver(guiPosting); }
-            call();
-        },
-        Qt::QueuedConnection);
-}
 
 // Two widgets side by side: the one under test, and one whose frames fence
 // the toolkit's paints.
@@ -446,7 +430,7 @@ private Q_SLOTS:
                     // The timer and the pacing are the GUI thread's. It asks
                     // until it has stopped them, and every ask it makes until
                     // then is delivered here, during this frame.
-                    postToGui(&timer, [&] {
+                    ovtest::onWidgetThread(timer, [&] {
                         timer.stop();
                         asking = false;
                         pair.widget->stopRenderPeriodically();
