@@ -302,6 +302,35 @@ private Q_SLOTS:
         QCOMPARE(rendersInGrab, 0);
     }
 
+    void grabAfterTheStopShowsTheLastFrame_data() {
+        QTest::addColumn<Grab>("how");
+        QTest::addRow("window grab") << Grab::Window;
+        QTest::addRow("window render") << Grab::Render;
+    }
+
+    // Once rendering has stopped, a grab of the window shows the last frame
+    // and leaves it on screen.
+    void grabAfterTheStopShowsTheLastFrame() {
+        QFETCH(Grab, how);
+        if (ovtest::nativeSurface())
+            QSKIP("the native window keeps no frame once it is swapped, and draws none once "
+                  "rendering has stopped");
+        Window host;
+        auto* picture = new Picture;
+        host.view->addRenderListener(*picture);
+        QSignalSpy swapped(host.view, &ov::OVWidget::frameSwapped);
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        QVERIFY(await([&] { return !swapped.isEmpty(); }, 10000));
+        host.view->stopRendering();
+        for (int i = 0; i < 2; ++i) {
+            const QImage image = grabOf(host, how);
+            QVERIFY2(pictureMismatch(image, host.viewDeviceSize()).isEmpty(),
+                     qPrintable(pictureMismatch(image, host.viewDeviceSize())));
+            QCoreApplication::processEvents();
+        }
+    }
+
     void frameSwappedOncePerFrame_data() {
         QTest::addColumn<QString>("frames");
         QTest::addRow("timer") << "timer";

@@ -91,10 +91,11 @@ struct View {
     Calls calls;
     Recorder* recorder;
 
-    View() {
+    // made: the view, when the test makes its own.
+    explicit View(ov::OVWidget* made = nullptr) {
         auto* layout = new QHBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        widget = new ov::OVWidget(ovtest::surfaceKind());
+        widget = made ? made : new ov::OVWidget(ovtest::surfaceKind());
         widget->setRenderThread(true);
         recorder = new Recorder(calls);
         widget->addRenderListener(*recorder);
@@ -119,6 +120,24 @@ void burn(int milliseconds) {
 }
 
 struct Thrown {};
+
+// A host's view that reads the pointer its own way, noting a call from
+// another thread than its own.
+class OverridingView : public ov::OVWidget {
+public:
+    OverridingView() : OVWidget(ovtest::surfaceKind()) {}
+    int getMouseX() const override { return noted(OVWidget::getMouseX()); }
+    int getMouseY() const override { return noted(OVWidget::getMouseY()); }
+
+    mutable std::atomic<bool> calledElsewhere{false};
+
+private:
+    int noted(int value) const {
+        if (QThread::currentThread() != thread())
+            calledElsewhere = true;
+        return value;
+    }
+};
 
 } // namespace
 
@@ -485,6 +504,88 @@ private Q_SLOTS:
         QCOMPARE(caughtOn, QThread::currentThread());
         const int before = view.calls.renders;
         QVERIFY(ovtest::await([&] { return view.calls.renders > before + 3; }, 30000));
+    }
+
+    // A grab of the window draws on the render thread; a listener's
+    // exception there leaves the GUI thread's event loop, not the
+    // toolkit's grab.
+    void anExceptionInAGrabsFrameLeavesTheEventLoop() {
+        View view;
+        std::atomic<bool> armed{false};
+        view.recorder->onRender = [&](ov::OVRenderArea&) {
+            if (armed.exchange(false))
+                throw Thrown();
+        };
+        QVERIFY(view.start());
+        armed = true;
+        bool thrownByGrab = false;
+        try {
+            (void)view.window->grab();
+        } catch (const Thrown&) {
+            thrownByGrab = true;
+        }
+        QVERIFY(!thrownByGrab);
+        bool caught = false;
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        try {
+            loop.exec();
+        } catch (const Thrown&) {
+            caught = true;
+        }
+        QVERIFY(caught);
+        QVERIFY(!armed);
+    }
+
+    // The render thread reaches the view's own queries only: a subclass's
+    // destructor may be under way while a frame still runs.
+    void overridesStayOnTheGuiThread() {
+        auto* made = new OverridingView;
+        View view(made);
+        view.recorder->onRender = [](ov::OVRenderArea& area) {
+            (void)area.getMouseX();
+            (void)area.getMouseY();
+            area.setMousePointer(50, 40);
+        };
+        view.widget->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        const int before = view.calls.renders;
+        QVERIFY(ovtest::await([&] { return view.calls.renders > before + 5; }, 30000));
+        QVERIFY(!made->calledElsewhere);
+        (void)made->getMouseX();
+        QVERIFY(!made->calledElsewhere);
+    }
+
+    // The host's move of the pointer holds, also over a listener's move that
+    // is still on its way to the GUI thread.
+    void aHostsPointerMoveOutlastsAListenersOnItsWay() {
+        View view;
+        std::atomic<int> step{0};
+        view.recorder->onRender = [&](ov::OVRenderArea& area) {
+            if (step == 1) {
+                area.setMousePointer(100, 80);
+                step = 2;
+            }
+        };
+        view.widget->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        ov::OVWidget& widget = *view.widget;
+        QCursor::setPos(widget.mapToGlobal(QPoint(10, 10)));
+        QTRY_COMPARE(QPoint(widget.getMouseX(), widget.getMouseY()),
+                     QPoint(10, widget.height() - 11));
+        step = 1;
+        // No event of the GUI thread's meanwhile: the listener's move waits.
+        QElapsedTimer waited;
+        waited.start();
+        while (step != 2 && waited.elapsed() < 10000)
+            std::this_thread::yield();
+        QCOMPARE(step.load(), 2);
+        QThread::msleep(20); // past the 10 ms a warp waits for the next
+        widget.setMousePointer(40, 30);
+        const QPoint target = widget.mapToGlobal(QPoint(40, widget.height() - 1 - 30));
+        QCOMPARE(QCursor::pos(), target);
+        QTest::qWait(50);
+        QCOMPARE(QCursor::pos(), target);
     }
 
     // A listener's calls that the toolkit must carry out on the GUI thread.

@@ -104,4 +104,10 @@ void FrameHandOver::releaseRender() {
     fresh = false;
 }
 
+void FrameHandOver::forget() {
+    const std::lock_guard<std::mutex> hold(lock);
+    buffers = {};
+    fresh = false;
+}
+
 } // namespace ov

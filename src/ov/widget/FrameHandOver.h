@@ -30,6 +30,8 @@ public:
     bool show(unsigned target, const QSize& deviceSize);
     // Render thread, its context current, after the last frame.
     void releaseRender();
+    // Render thread, its context lost: the objects are left to the driver.
+    void forget();
     // The GUI thread's context was made anew: its framebuffer object is gone.
     void guiContextChanged() { readFramebuffer = 0; }
 

@@ -17,6 +17,7 @@
 #include <QScopedValueRollback>
 #include <QThread>
 
+#include <exception>
 #include <utility>
 
 namespace ov {
@@ -303,8 +304,17 @@ void OVInternalWidget::paintGL() {
     if (frames) {
         // The toolkit's grab of the window: a frame of its own, as
         // grabFramebuffer() draws, at the size the grab has just taken up.
-        if (!inPaintEvent && renderContext && !host.announcingFrame())
-            drawForGrab(nullptr);
+        if (!inPaintEvent && renderContext && !host.announcingFrame()) {
+            // Not through the toolkit's grab: out of the event loop, as a
+            // listener's exception of any other frame.
+            try {
+                drawForGrab(nullptr);
+            } catch (...) {
+                QMetaObject::invokeMethod(
+                    this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
+                    Qt::QueuedConnection);
+            }
+        }
         if (!handOver.show(defaultFramebufferObject(), size() * devicePixelRatioF()))
             clearBuffer();
         // Any other paint of the window, the toolkit's or the host's, asks
@@ -471,10 +481,13 @@ void OVInternalWidget::endFrames() {
 
 void OVInternalWidget::deleteRenderContext() {
     if (renderContext) {
-        if (renderContext->makeCurrent(offscreen)) {
+        // Without the context its names would mean nothing in the next
+        // one's group: they are left to the driver.
+        if (renderContext->makeCurrent(offscreen))
             handOver.releaseRender();
-            renderBuffer.reset();
-        }
+        else
+            handOver.forget();
+        renderBuffer.reset();
         renderContext->doneCurrent();
         delete renderContext;
         renderContext = nullptr;
@@ -507,6 +520,7 @@ void OVInternalWidget::drawForGrab(QImage* image) {
     frames->run([this, image] {
         // Also when a listener throws out of the frame.
         const QScopedValueRollback<QImage*> reading(grabbed, image);
+        const QScopedValueRollback<bool> forGrab(grabbing, true);
         drawThreaded();
     });
 }
@@ -545,6 +559,10 @@ void OVInternalWidget::drawThreaded() {
     const bool drawn = host.paintGL();
     if (drawn && grabbed)
         *grabbed = readFramebuffer(renderBuffer->handle(), device, current.ratio);
+    // A grab that drew nothing, as once rendering has stopped, leaves the
+    // last frame shown, as the toolkit's grab does without the thread.
+    if (!drawn && grabbing)
+        return;
     handOver.finishFrame(renderBuffer->handle(), device);
     if (!updatePosted.exchange(true))
         Q_EMIT frameHandedOver();

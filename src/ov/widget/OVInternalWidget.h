@@ -111,6 +111,7 @@ private:
     std::atomic<bool> updatePosted{false};
     bool handOverPaint = false; // the next paint shows a frame handed over
     QImage* grabbed = nullptr;
+    bool grabbing = false; // the render thread's: the frame is a grab's
 
     bool onRenderThread() const;
     void makeRenderContext();

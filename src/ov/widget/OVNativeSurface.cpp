@@ -22,6 +22,7 @@
 #include <private/qwindowcontainer_p.h>
 #endif
 
+#include <exception>
 #include <mutex>
 
 namespace ov {
@@ -463,7 +464,17 @@ void OVNativeSurface::exposeUnderParent() {
 
 void OVNativeSurface::paintGrab() {
     QScopedValueRollback<bool> inPaint(inGrabPaint, true);
-    const QImage frame = grabFramebuffer();
+    QImage frame;
+    // Not through the toolkit's grab: out of the event loop, as a listener's
+    // exception of any other frame.
+    try {
+        frame = grabFramebuffer();
+    } catch (...) {
+        QMetaObject::invokeMethod(
+            this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (frame.isNull())
         return;
     QPainter painter(container);

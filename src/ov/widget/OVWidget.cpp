@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <mutex>
+#include <utility>
 
 namespace ov {
 
@@ -157,8 +158,12 @@ void OVWidget::setMousePointer(int x, int y) {
             d->lastFrame.mouseDeltaX = d->warp.getMouseDeltaX();
             d->lastFrame.mouseDeltaY = d->warp.getMouseDeltaY();
         });
-        if (warped)
-            move();
+        if (!warped)
+            return;
+        // A listener's move still on its way would undo this one.
+        if (d->warpPosted)
+            d->skipPostedWarp = true;
+        move();
         return;
     }
     const bool later = d->threaded;
@@ -167,8 +172,10 @@ void OVWidget::setMousePointer(int x, int y) {
     // snapshot.
     if (later && d->warpPosted)
         return;
-    const int mouseX = getMouseX();
-    const int mouseY = getMouseY();
+    // On the render thread, never through a subclass whose destructor may be
+    // under way.
+    const int mouseX = later ? OVWidget::getMouseX() : getMouseX();
+    const int mouseY = later ? OVWidget::getMouseY() : getMouseY();
     if (!d->warp.warp(d->cycle.clockSeconds(), mouseX, mouseY, x, y))
         return;
     if (!later) {
@@ -179,7 +186,8 @@ void OVWidget::setMousePointer(int x, int y) {
         return;
     d->warpPosted = true;
     d->guiCalls->post([this, move] {
-        move();
+        if (!std::exchange(d->skipPostedWarp, false))
+            move();
         d->warpPosted = false;
     });
 }

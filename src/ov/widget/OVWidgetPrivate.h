@@ -177,6 +177,7 @@ public:
     int threadCalls = 0;                 // surfaceCalls of the render thread
     std::atomic<bool> swapPosted{false}; // frameSwapped, on its way to the GUI thread
     std::atomic<bool> warpPosted{false}; // a pointer's move, on its way to the GUI thread
+    bool skipPostedWarp = false;         // the GUI thread's: a host's move came since
     PointerWarp warp;
     RenderSurface* surface; // owned by the widget tree, through surface->widget()
     // Whether QCursor::setPos moves the pointer; it does not on Wayland.
