@@ -481,50 +481,37 @@ private Q_SLOTS:
         QCOMPARE(swapsElsewhere, 0);
     }
 
-    // Thrown on the render thread, caught around the GUI thread's event
-    // loop; the frames go on, as without the thread.
-    void anExceptionLeavesTheGuiEventLoop() {
-        View view;
-        std::atomic<bool> armed{false};
-        view.recorder->onRender = [&](ov::OVRenderArea&) {
-            if (armed.exchange(false))
-                throw Thrown();
-        };
-        view.widget->renderPeriodically(0.005f);
-        QVERIFY(view.start());
-        armed = true;
-        QThread* caughtOn = nullptr;
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        try {
-            loop.exec();
-        } catch (const Thrown&) {
-            caughtOn = QThread::currentThread();
-        }
-        QCOMPARE(caughtOn, QThread::currentThread());
-        const int before = view.calls.renders;
-        QVERIFY(ovtest::await([&] { return view.calls.renders > before + 3; }, 30000));
+    void anExceptionLeavesTheGuiEventLoop_data() {
+        QTest::addColumn<bool>("grab");
+        QTest::addRow("a frame of the timer") << false;
+        QTest::addRow("the frame of a window grab") << true;
     }
 
-    // A grab of the window draws on the render thread; a listener's
-    // exception there leaves the GUI thread's event loop, not the
-    // toolkit's grab.
-    void anExceptionInAGrabsFrameLeavesTheEventLoop() {
+    // Thrown on the render thread, caught around the GUI thread's event
+    // loop, never out of the toolkit's grab; the frames go on, as without
+    // the thread.
+    void anExceptionLeavesTheGuiEventLoop() {
+        QFETCH(bool, grab);
         View view;
         std::atomic<bool> armed{false};
         view.recorder->onRender = [&](ov::OVRenderArea&) {
             if (armed.exchange(false))
                 throw Thrown();
         };
+        if (!grab)
+            view.widget->renderPeriodically(0.005f);
         QVERIFY(view.start());
         armed = true;
-        bool thrownByGrab = false;
-        try {
-            (void)view.window->grab();
-        } catch (const Thrown&) {
-            thrownByGrab = true;
+        if (grab) {
+            bool thrownByGrab = false;
+            try {
+                (void)view.window->grab();
+            } catch (const Thrown&) {
+                thrownByGrab = true;
+            }
+            QVERIFY(!thrownByGrab);
+            QVERIFY(!armed);
         }
-        QVERIFY(!thrownByGrab);
         bool caught = false;
         QEventLoop loop;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -534,7 +521,10 @@ private Q_SLOTS:
             caught = true;
         }
         QVERIFY(caught);
-        QVERIFY(!armed);
+        if (grab)
+            return;
+        const int before = view.calls.renders;
+        QVERIFY(ovtest::await([&] { return view.calls.renders > before + 3; }, 30000));
     }
 
     // The render thread reaches the view's own queries only: a subclass's
