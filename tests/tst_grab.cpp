@@ -5,6 +5,7 @@
 
 #include "support/Await.h"
 #include "support/LeakCheck.h"
+#include "support/Platform.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
 
@@ -315,6 +316,9 @@ private Q_SLOTS:
         if (ovtest::nativeSurface())
             QSKIP("the native window keeps no frame once it is swapped, and draws none once "
                   "rendering has stopped");
+        if (ovtest::onWayland())
+            QSKIP("on Wayland the window's ratio may come after the first frame, which the "
+                  "stop leaves at the old one");
         Window host;
         auto* picture = new Picture;
         host.view->addRenderListener(*picture);
