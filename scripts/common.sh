@@ -41,7 +41,7 @@ ov_with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$@"
+        "$ov_root/scripts/with-x-server.sh" "$@"
     fi
 }
 
@@ -55,3 +55,38 @@ ov_build() {
         { cat "$dir.configure.log"; return 1; }
     cmake --build "$dir" --parallel "$(ov_jobs)"
 }
+
+# The test trees, each under build/NAME. The Qt 6 and Qt 5 trees install into
+# /usr's layout, as the Debian packages do; the Qt 6 tree's package tests
+# install and package both, so the Qt 5 tree is built before its tests run.
+# The others build what their tests run: the ThreadSanitizer tree only the
+# suites that run with the render thread, as the rest has no second thread.
+ov_threaded_suites=(tst_renderthread tst_leaks tst_mouselook tst_xinput tst_hostinput tst_share
+    tst_ovwidget tst_frameloop tst_input tst_frames tst_reparent tst_surface tst_grab tst_pacing
+    tst_lifecycle_widget tst_teardown)
+
+# ov_build_tree qt6|qt5|asan|tsan
+ov_build_tree() {
+    local dir="$ov_root/build/$1"
+    case $1 in
+    qt6) ov_build "$dir" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEMO=ON -DOV_BUILD_BENCH=ON \
+        -DCMAKE_INSTALL_PREFIX=/usr -DOV_TEST_QT5_TREE="$ov_root/build/qt5" ;;
+    qt5) ov_build "$dir" -DOV_QT_MAJOR=5 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEMO=ON \
+        -DCMAKE_INSTALL_PREFIX=/usr ;;
+    asan) ov_build "$dir" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_BUILD_DEMO=ON -DOV_SANITIZE=ON \
+        -DCMAKE_BUILD_TYPE=Debug ;;
+    tsan)
+        cmake -S "$ov_root" -B "$dir" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_SANITIZE_THREAD=ON \
+            -DCMAKE_BUILD_TYPE=Debug >"$dir.configure.log" 2>&1 ||
+            { cat "$dir.configure.log"; return 1; }
+        cmake --build "$dir" --parallel "$(ov_jobs)" --target "${ov_threaded_suites[@]}"
+        ;;
+    *)
+        echo "ov_build_tree: unknown tree '$1'" >&2
+        return 2
+        ;;
+    esac
+}
+
+# The tests of the ThreadSanitizer tree: the suites with the render thread on.
+ov_tsan_tests='^tst_renderthread(_native)?$|_thread$'

@@ -401,12 +401,13 @@ private Q_SLOTS:
                 // no tick of this timer, which does not fire inside its own.
                 // On the render thread, a paint still queued once the timer
                 // has stopped would ask after the frame that answers the
-                // last ask.
+                // last ask; so would a widget surface's repaint(), which
+                // waits for the window's next composition while one is due.
                 QMetaObject::invokeMethod(
                     &timer,
                     [&] {
                         if (!threaded || timer.isActive())
-                            ovtest::paintNow(*pair.widget);
+                            toolkitPaint(*pair.widget);
                     },
                     Qt::QueuedConnection);
         });
