@@ -183,7 +183,13 @@ struct Pair {
             return false;
         window.windowHandle()->installEventFilter(&watch);
         ovtest::eventTarget(*widget)->installEventFilter(&watch);
-        return ovtest::await([&] { return log.size() > 0 && fenceLog.size() > 0; }, 30000);
+        if (!ovtest::await([&] { return log.size() > 0 && fenceLog.size() > 0; }, 30000))
+            return false;
+        // A frame that an expose before the watch asked for, still on its
+        // way, comes before a frame of the fence asked for now.
+        const std::size_t fenced = fenceLog.size();
+        fence->requestFrame();
+        return ovtest::await([&] { return fenceLog.size() > fenced; }, 30000);
     }
 
     // A frame of the fence asked for now comes after any frame that the

@@ -3,6 +3,7 @@
 // scan codes and modifiers, from what the server reports. The tests take the
 // keyboard focus and move the pointer, so they need the display to themselves.
 
+#include "support/Await.h"
 #include "support/LeakCheck.h"
 #include "support/NoopListener.h"
 #include "support/Surface.h"
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -84,18 +86,58 @@ QString describe(const QList<int>& codes) {
     return names.join(QLatin1Char(' '));
 }
 
-// What every frame saw of one key and of the left button.
+// What every frame saw of one key and of the left button, written where the
+// frames are drawn and read by the test on the GUI thread.
 class Recorder : public ovtest::NoopListener {
 public:
     explicit Recorder(int key) : key(key) {}
     void render(ov::OVRenderArea& area) override {
-        keyFrames.push_back(area.hasKey(key));
-        buttonFrames.push_back(area.hasMouseKey(ov::MOUSE_LEFT));
+        const bool keyDown = area.hasKey(key);
+        const bool buttonDown = area.hasMouseKey(ov::MOUSE_LEFT);
+        const std::lock_guard<std::mutex> hold(lock);
+        keyFrames.push_back(keyDown);
+        buttonFrames.push_back(buttonDown);
     }
 
+    std::vector<bool> frames(bool button) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return button ? buttonFrames : keyFrames;
+    }
+
+    std::size_t count() const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return keyFrames.size();
+    }
+
+private:
     const int key;
+    mutable std::mutex lock;
     std::vector<bool> keyFrames;
     std::vector<bool> buttonFrames;
+};
+
+// Counts the releases of one key and of the left button that reach the host.
+class ReleaseCount : public QObject {
+public:
+    explicit ReleaseCount(int key) : key(key) {}
+    int of(bool button) const { return button ? buttons : keys; }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* release = static_cast<QKeyEvent*>(event);
+            if (release->key() == key && !release->isAutoRepeat())
+                ++keys;
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            ++buttons;
+        }
+        return false;
+    }
+
+private:
+    const int key;
+    int keys = 0;
+    int buttons = 0;
 };
 
 // The lengths, in frames, of the runs of frames that saw the input held.
@@ -326,7 +368,8 @@ private Q_SLOTS:
         QVERIFY(edit->text() == QLatin1String("e") && other.text() == QLatin1String("g"));
     }
 
-    // Twenty taps, nine frames apart, at 60 frames a second.
+    // Twenty taps at 60 frames a second, each once a frame has started after
+    // the one before was let go.
     void taps_data() {
         QTest::addColumn<bool>("sticky");
         QTest::addColumn<bool>("button");
@@ -344,9 +387,12 @@ private Q_SLOTS:
         QFETCH(bool, button);
         QFETCH(int, holdMs);
         host->setStickyInput(sticky);
+        ReleaseCount releases(Qt::Key_X);
+        host->installEventFilter(&releases);
         const int taps = 20;
-        QStringList commands;
+        const std::size_t from = recorder->count();
         for (int i = 0; i < taps; ++i) {
+            QStringList commands;
             if (button)
                 commands << QStringLiteral("mousedown") << QStringLiteral("1");
             else
@@ -359,15 +405,19 @@ private Q_SLOTS:
             else
                 commands << QStringLiteral("keyup") << QStringLiteral("--delay")
                          << QStringLiteral("0") << QStringLiteral("x");
-            commands << QStringLiteral("sleep") << QStringLiteral("0.15");
+            const int released = releases.of(button);
+            QVERIFY(xdotool(commands));
+            QVERIFY(ovtest::await([&] { return releases.of(button) > released; }, 20000));
+            // One frame may have taken its input before the release came; the
+            // one after it has the key or button up.
+            const std::size_t at = recorder->count();
+            QVERIFY(ovtest::await([&] { return recorder->count() > at + 1; }, 20000));
         }
-        const std::vector<bool>& frames = button ? recorder->buttonFrames : recorder->keyFrames;
-        const std::size_t from = frames.size();
-        QVERIFY(xdotool(commands));
         // Until some frames after the last tap have been painted.
         QVERIFY(markerSeen());
-        const std::size_t seen = frames.size();
-        QTRY_VERIFY_WITH_TIMEOUT(frames.size() > seen + 3, 20000);
+        const std::size_t seen = recorder->count();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->count() > seen + 3, 20000);
+        const std::vector<bool> frames = recorder->frames(button);
         const QList<int> runs = runsOf(frames, from);
         const QString report = QStringLiteral("frames that saw each tap: %1").arg([&] {
             QStringList lengths;
