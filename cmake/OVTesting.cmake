@@ -27,9 +27,9 @@ if(OV_SANITIZE_THREAD)
 endif()
 
 # A suite that takes the keyboard focus or the pointer, or changes the
-# monitors, runs on an X server of its own, so that such suites run side by
-# side. As a Wayland client (tests/wayland/) it runs as it is, alone.
-set(OV_OWN_DISPLAY ${PROJECT_SOURCE_DIR}/scripts/with-x-server.sh)
+# monitors, runs on a display of its own, so that such suites run side by
+# side (scripts/own-display.sh).
+set(OV_OWN_DISPLAY ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
 
 # ov_register_test(name [BOTH_SURFACES] [RENDER_THREAD|NATIVE_THREAD|WIDGET_THREAD] [SERIAL]
 #                  COMMAND command...)
@@ -73,13 +73,4 @@ function(ov_register_test name)
             TIMEOUT 300)
         list(APPEND runs ${name}_native_thread)
     endif()
-    if(T_SERIAL)
-        ov_own_display(${runs})
-    endif()
-endfunction()
-
-# ov_own_display(test...): tests already given OV_OWN_DISPLAY, noted for the
-# Wayland pass, which runs them alone.
-function(ov_own_display)
-    set_property(GLOBAL APPEND PROPERTY OV_OWN_DISPLAY_TESTS ${ARGN})
 endfunction()

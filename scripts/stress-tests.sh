@@ -8,7 +8,7 @@
 #                           [--modes "load pinned"] [SUITE_REGEX...]
 #
 # N (default 20) is the runs of each suite per tree and mode. A regex picks
-# ctest names (default: the suites above). Trees are built when missing. At
+# ctest names (default: the suites above). The trees are built first. At
 # the end it prints, per tree, mode and suite, the runs that failed; the logs
 # of failed runs stay in build/stress/.
 set -euo pipefail
@@ -33,7 +33,13 @@ fi
 
 ov_packages+=(stress-ng)
 ov_ensure_packages
-cores=$(nproc)
+# The cores this script may use, as taskset gave them.
+cpus=()
+IFS=, read -ra ranges <<<"$(sed -n 's/^Cpus_allowed_list:\s*//p' /proc/self/status)"
+for range in "${ranges[@]}"; do
+    for ((c = ${range%-*}; c <= ${range#*-}; c++)); do cpus+=("$c"); done
+done
+cores=${#cpus[@]}
 out="$ov_root/build/stress"
 rm -rf "$out"
 mkdir -p "$out"
@@ -63,7 +69,7 @@ worker() {
     local tree=$1 mode=$2 index=$3 regex=$4 count=$5 i pin=() jobs=4
     if [ "$mode" = pinned ]; then
         local first=$(((index * 2) % cores))
-        pin=(taskset -c "$first,$(((first + 1) % cores))")
+        pin=(taskset -c "${cpus[$first]},${cpus[$(((first + 1) % cores))]}")
         jobs=2
     fi
     for ((i = 0; i < count; i++)); do
@@ -74,7 +80,7 @@ worker() {
 }
 
 for tree in $trees; do
-    [ -f "$ov_root/build/$tree/CTestTestfile.cmake" ] || ov_build_tree "$tree"
+    ov_build_tree "$tree" >"$out/$tree.build.txt" 2>&1 || { cat "$out/$tree.build.txt"; exit 1; }
     mapfile -t suites < <(suites_of "$tree")
     if [ ${#suites[@]} -eq 0 ]; then
         echo "== $tree: no suite matches"

@@ -5,7 +5,8 @@
 # headless backend has no input devices; the X11 one shows its output as a
 # window at the top-left corner of the current X display and turns that
 # display's input (xdotool's too) into its seat's. The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR
-# (mode 0700, as the protocol asks) and OV_TEST_PLATFORM=wayland.
+# (mode 0700, as the protocol asks), OV_TEST_PLATFORM=wayland and
+# OV_TEST_WESTON=headless|x11.
 ov_with_weston() {
     local backend=$1
     shift
@@ -42,7 +43,8 @@ ov_with_weston() {
         sleep 0.05
     done
     local status=0
-    XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket OV_TEST_PLATFORM=wayland "$@" || status=$?
+    XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket OV_TEST_PLATFORM=wayland \
+        OV_TEST_WESTON=$backend "$@" || status=$?
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     rm -rf "$runtime"

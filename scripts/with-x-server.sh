@@ -2,12 +2,8 @@
 # with-x-server.sh COMMAND...: runs the command on a virtual X server of its
 # own, started here and stopped by its PID afterwards. The server picks its
 # own free display number (-displayfd), so any number of these may start at
-# once. The command sees DISPLAY; its exit status is this script's. A test
-# run as a Wayland client (OV_TEST_PLATFORM=wayland) keeps the display it has.
+# once. The command sees DISPLAY; its exit status is this script's.
 set -u
-if [ "${OV_TEST_PLATFORM:-}" = wayland ]; then
-    exec "$@"
-fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/ov-x.XXXXXX")
 mkfifo "$dir/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &

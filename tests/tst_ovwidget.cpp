@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 using ovtest::Journal;
@@ -101,9 +102,16 @@ private Q_SLOTS:
         ovtest::Widget widget;
         widget.resize(320, 240);
         Probe* a = new Probe(QStringLiteral("A"));
-        QList<QSize> reshapes;
-        a->onReshape = [&reshapes](ov::OVRenderArea& area) {
-            reshapes << QSize(area.getWidth(), area.getHeight());
+        // Written where the frames are drawn.
+        std::mutex lock;
+        QSize reshaped;
+        const auto lastReshape = [&] {
+            const std::lock_guard<std::mutex> hold(lock);
+            return reshaped;
+        };
+        a->onReshape = [&](ov::OVRenderArea& area) {
+            const std::lock_guard<std::mutex> hold(lock);
+            reshaped = QSize(area.getWidth(), area.getHeight());
         };
         widget.addRenderListener(*a);
         widget.show();
@@ -111,12 +119,11 @@ private Q_SLOTS:
         QTRY_VERIFY(journal.snapshot().contains(QStringLiteral("A.render")));
         QCOMPARE(journal.snapshot().mid(0, 2),
                  QStringList({QStringLiteral("A.create"), QStringLiteral("A.reshape")}));
-        QVERIFY(!reshapes.isEmpty());
-        QCOMPARE(reshapes.last(), QSize(320, 240));
+        QCOMPARE(lastReshape(), QSize(320, 240));
         QCOMPARE(surfaceOf(widget)->size(), QSize(320, 240));
 
         widget.resize(400, 300);
-        QTRY_COMPARE(reshapes.last(), QSize(400, 300));
+        QTRY_COMPARE(lastReshape(), QSize(400, 300));
         QCOMPARE(journal.snapshot().count(QStringLiteral("A.create")), 1);
     }
 
