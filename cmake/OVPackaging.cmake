@@ -60,6 +60,9 @@ set(CPACK_DEBIAN_HEADERS_PACKAGE_NAME ${ov_deb_headers})
 set(CPACK_DEBIAN_HEADERS_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_HEADERS_PACKAGE_ARCHITECTURE all)
 # Both trees make this package: nothing in it may depend on the Qt build.
+# OVWidget.h includes Qt's widget headers, which either Qt's development
+# package gives.
+set(CPACK_DEBIAN_HEADERS_PACKAGE_DEPENDS "qt6-base-dev | qtbase5-dev")
 set(CPACK_DEBIAN_HEADERS_DESCRIPTION
     "OrvaneEngineWidget: headers
 The public headers of OrvaneEngineWidget, the same for its Qt 5 and Qt 6

@@ -2,28 +2,39 @@
 
 ov_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian 12 packages for building the library (Qt 6 and Qt 5, with their
-# private headers for the X platform's event queue), running it on Mesa's
-# software OpenGL under a virtual X server, and driving it with xdotool (and
-# XTest in the input latency benchmark); Doxygen for the API reference,
-# dpkg-shlibdeps and file for cpack's packages.
-ov_packages=(
-    build-essential cmake pkg-config
-    qt6-base-dev libqt6opengl6-dev qtbase5-dev qtbase5-private-dev libxcb1-dev
-    libglew-dev libboost-dev libgl-dev
-    libgl1-mesa-dri libglx-mesa0 mesa-utils
-    xvfb xauth xdotool x11-utils x11-xserver-utils
+# Debian 12 packages. The demo's: the compiler, CMake, Qt 6 with its OpenGL
+# widgets, GLEW, Boost's headers and GL (the library's and the demo's
+# dependencies, from their CMake files and includes), and Mesa's software
+# OpenGL with a virtual X server to run it without a display.
+ov_demo_packages=(
+    build-essential cmake
+    qt6-base-dev libqt6opengl6-dev libglew-dev libboost-dev libgl-dev
+    libgl1-mesa-dri libglx-mesa0 xvfb xauth
+)
+# What the tests and benchmarks add: Qt 5, the toolkit's private headers
+# (the X platform's event queue, native views through a new top-level
+# window), xdotool and XTest to drive real input, the Wayland pass, valgrind,
+# Google Benchmark, GLFW and gnuplot, pkg-config for the outside hosts,
+# Doxygen for the API reference, dpkg-shlibdeps and file for cpack's
+# packages.
+ov_test_packages=(
+    pkg-config
+    qtbase5-dev qtbase5-private-dev qt6-base-private-dev libxcb1-dev
+    mesa-utils xdotool x11-utils x11-xserver-utils
     libbenchmark-dev libglfw3-dev gnuplot-nox libxtst-dev
     binutils valgrind
-    weston qt6-wayland qt6-base-private-dev libwayland-dev libwayland-bin wayland-protocols
+    weston qt6-wayland libwayland-dev libwayland-bin wayland-protocols
     doxygen dpkg-dev file
 )
 
-# Installs whatever of the list is missing; needs root (or sudo) only then.
+# ov_ensure_packages [PACKAGE...]: installs whatever of them is missing, all
+# of both lists without arguments; needs root (or sudo) only then.
 ov_ensure_packages() {
+    local wanted=("$@")
+    [ ${#wanted[@]} -gt 0 ] || wanted=("${ov_demo_packages[@]}" "${ov_test_packages[@]}")
     local missing=()
     local pkg
-    for pkg in "${ov_packages[@]}"; do
+    for pkg in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$pkg")
     done
@@ -45,15 +56,25 @@ ov_with_display() {
     fi
 }
 
-ov_jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs of the builds and test runs: OV_JOBS, else one per core.
+ov_jobs() {
+    if [ -n "${OV_JOBS:-}" ]; then
+        [[ $OV_JOBS =~ ^[1-9][0-9]*$ ]] ||
+            { echo "OV_JOBS must be a whole number above 0, not '$OV_JOBS'" >&2; return 1; }
+        echo "$OV_JOBS"
+    else
+        nproc 2>/dev/null || echo 2
+    fi
+}
 
 # ov_build DIR [cmake options...]: configures and builds one tree.
 ov_build() {
-    local dir=$1
+    local dir=$1 jobs
     shift
+    jobs=$(ov_jobs) || return 1
     cmake -S "$ov_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 ||
         { cat "$dir.configure.log"; return 1; }
-    cmake --build "$dir" --parallel "$(ov_jobs)"
+    cmake --build "$dir" --parallel "$jobs"
 }
 
 # The test trees, each under build/NAME. The Qt 6 and Qt 5 trees install into

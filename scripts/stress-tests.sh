@@ -31,8 +31,7 @@ if [ ${#patterns[@]} -eq 0 ]; then
     patterns=('^tst_(pacing|frameloop|framedriver|renderthread|xinput|hostinput|mouselook|input|inputlatency|badinput|teardown|screens|grab|frames|demo_input)(_.*)?$' '_thread$')
 fi
 
-ov_packages+=(stress-ng)
-ov_ensure_packages
+ov_ensure_packages "${ov_demo_packages[@]}" "${ov_test_packages[@]}" stress-ng
 # The cores this script may use, as taskset gave them.
 cpus=()
 IFS=, read -ra ranges <<<"$(sed -n 's/^Cpus_allowed_list:\s*//p' /proc/self/status)"

@@ -69,7 +69,7 @@ struct Seen {
     }
 };
 
-// A listener written as the README says for widgets that move: it makes its
+// A listener written as docs/contract.md says for widgets that move: it makes its
 // GL objects anew when the context generation changes, and so always finds
 // them in the context it draws with.
 class Rebuilder : public ov::OVRenderListener {

@@ -76,7 +76,9 @@ for qt in 6 5; do
     [ "$(field "$out/$headers" Package)" = liborvaneenginewidget-headers ] ||
         fail "headers Package field"
     [ "$(field "$out/$headers" Architecture)" = all ] || fail "headers Architecture field"
-    [ -z "$(field "$out/$headers" Depends)" ] || fail "headers depend on something"
+    # Either Qt's headers serve, so both trees write the same line.
+    [ "$(field "$out/$headers" Depends)" = "qt6-base-dev | qtbase5-dev" ] ||
+        fail "headers Depends: $(field "$out/$headers" Depends)"
 
     mkdir -p "$work/x"
     dpkg-deb -x "$runtime_deb" "$work/x/runtime-qt$qt"
