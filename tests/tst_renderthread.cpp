@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMutex>
@@ -25,6 +26,9 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +124,15 @@ void burn(int milliseconds) {
 }
 
 struct Thrown {};
+
+// The kernel's id of the calling thread, and whether that thread still runs.
+long threadId() {
+    return syscall(SYS_gettid);
+}
+
+bool threadRuns(long id) {
+    return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(id));
+}
 
 // A host's view that reads the pointer its own way, noting a call from
 // another thread than its own.
@@ -224,6 +237,26 @@ private Q_SLOTS:
         QCOMPARE(second.calls.read(second.calls.destroyed), renderThread);
         QVERIFY(first.calls.contextEverywhere);
         QVERIFY(second.calls.contextEverywhere);
+    }
+
+    // The thread starts with the first threaded view and is joined with the
+    // last, so none of the library's threads outlives the views into the
+    // program's exit.
+    void theThreadEndsWithTheLastView() {
+        auto first = std::make_unique<View>();
+        auto second = std::make_unique<View>();
+        std::atomic<long> renderThread{0};
+        first->recorder->onRender = [&](ov::OVRenderArea&) { renderThread = threadId(); };
+        QVERIFY(first->start());
+        QVERIFY(second->start());
+        QVERIFY(renderThread != 0 && renderThread != threadId());
+        second.reset();
+        const int before = first->calls.renders;
+        first->widget->requestFrame();
+        QVERIFY(ovtest::await([&] { return first->calls.renders > before; }, 30000));
+        QVERIFY(threadRuns(renderThread));
+        first.reset();
+        QVERIFY(!threadRuns(renderThread));
     }
 
     // Switched off again before the first showing, the widget renders on the
