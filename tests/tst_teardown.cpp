@@ -2,8 +2,10 @@
 // inside its own callbacks and slots, next to another widget's context, and
 // operations called from a thread that is not the widget's.
 
+#include "support/Await.h"
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
+#include "support/NoopListener.h"
 #include "support/Platform.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
@@ -78,6 +80,16 @@ QString callsAfter(const Journal& journal, const QString& marker) {
     calls.sort();
     return calls.join(QLatin1Char(' '));
 }
+
+// Counts the frames it sees, outside the journal.
+class FrameCount : public ovtest::NoopListener {
+public:
+    explicit FrameCount(std::atomic<int>& frames) : frames(frames) {}
+    void render(ov::OVRenderArea&) override { ++frames; }
+
+private:
+    std::atomic<int>& frames;
+};
 
 // A main window whose own state a slot reads.
 class StatefulWindow : public QMainWindow {
@@ -395,7 +407,8 @@ private Q_SLOTS:
             where == QLatin1String("render") || where == QLatin1String("stop");
         if (fromAListener && !posted && ovtest::renderThread())
             QSKIP("listeners run on the render thread, and widgets go on the GUI thread only");
-        QObject poster; // outlives the widget, and drops a deletion still queued
+        QObject poster;            // outlives the widget, and drops a deletion still queued
+        std::atomic<int> drawn{0}; // outlives the widget's counter
         Window host(new QWidget);
         QPointer<QObject> target = window ? static_cast<QObject*>(host.window.data())
                                           : static_cast<QObject*>(host.widget.data());
@@ -448,10 +461,13 @@ private Q_SLOTS:
             host.widget->addRenderListener(*b);
             host.show();
         } else {
-            // Added once the window is up, and created at a resize that the
-            // window system sends.
+            // Added once the window is up and a first frame has taken up its
+            // size, which the render thread draws after the exposure, and
+            // created at a resize that the window system sends.
+            host.widget->addRenderListener(*new FrameCount(drawn));
             host.show();
             QVERIFY(QTest::qWaitForWindowExposed(host.window));
+            QVERIFY(ovtest::await([&] { return drawn > 0; }, 30000));
             host.widget->addRenderListener(*a);
             host.widget->addRenderListener(*b);
             host.window->windowHandle()->resize(260, 190);
