@@ -346,7 +346,11 @@ private Q_SLOTS:
         logSink = nullptr;
 
         QCOMPARE(finished.count(), 1);
-        const QString calls = journal.take();
+        QString calls = journal.take();
+        // On the render thread a frame under way, as one an expose asked
+        // for, ends before the destructor takes effect.
+        while (ovtest::renderThread() && calls.startsWith(QLatin1String("A.render ")))
+            calls.remove(0, int(qstrlen("A.render ")));
         QVERIFY2(calls == QStringLiteral("A.stop A.deleted W.deleted") ||
                      calls == QStringLiteral("A.stop W.deleted A.deleted"),
                  qPrintable(calls));

@@ -628,9 +628,9 @@ private Q_SLOTS:
         view.widget->renderPeriodically(0.005f);
         QVERIFY(view.start());
         step = 1;
-        QVERIFY(
-            ovtest::await([&] { return view.widget->cursor().shape() == Qt::BlankCursor; }, 10000));
-        QCOMPARE(int(step), 2);
+        // The cursor may change before the listener's call has returned.
+        QVERIFY(ovtest::await(
+            [&] { return view.widget->cursor().shape() == Qt::BlankCursor && step == 2; }, 10000));
         bool finished = false;
         connect(view.widget, &ov::OVWidget::finishedRendering, this, [&] { finished = true; });
         step = 3;
