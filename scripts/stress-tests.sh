@@ -78,6 +78,18 @@ worker() {
     done
 }
 
+# Stopped early, the workers and the load stop too: each worker's process
+# group is its own.
+set -m
+load=
+pids=()
+stop_all() {
+    local pid
+    for pid in "${pids[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
+    [ -z "$load" ] || kill "$load" 2>/dev/null || true
+}
+trap 'stop_all; exit 130' INT TERM
+
 for tree in $trees; do
     ov_build_tree "$tree" >"$out/$tree.build.txt" 2>&1 || { cat "$out/$tree.build.txt"; exit 1; }
     mapfile -t suites < <(suites_of "$tree")
@@ -105,9 +117,11 @@ for tree in $trees; do
             pids+=($!)
         done
         for pid in "${pids[@]}"; do wait "$pid"; done
+        pids=()
         if [ -n "$load" ]; then
             kill "$load"
             wait "$load" 2>/dev/null || true
+            load=
         fi
     done
 done
