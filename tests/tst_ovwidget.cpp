@@ -45,6 +45,17 @@ private:
     std::atomic<int>& frames;
 };
 
+// The calls since the last take. With the render thread, a frame under way
+// when the host called ends before the call takes effect: the renders it
+// noted first are left out.
+QString takeAfterFrames(Journal& journal) {
+    QStringList calls = journal.take().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (ovtest::renderThread() && !calls.isEmpty() &&
+           calls.first().endsWith(QLatin1String(".render")))
+        calls.removeFirst();
+    return calls.join(QLatin1Char(' '));
+}
+
 QStringList* logSink = nullptr;
 
 void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -346,11 +357,7 @@ private Q_SLOTS:
         logSink = nullptr;
 
         QCOMPARE(finished.count(), 1);
-        QString calls = journal.take();
-        // On the render thread a frame under way, as one an expose asked
-        // for, ends before the destructor takes effect.
-        while (ovtest::renderThread() && calls.startsWith(QLatin1String("A.render ")))
-            calls.remove(0, int(qstrlen("A.render ")));
+        const QString calls = takeAfterFrames(journal);
         QVERIFY2(calls == QStringLiteral("A.stop A.deleted W.deleted") ||
                      calls == QStringLiteral("A.stop W.deleted A.deleted"),
                  qPrintable(calls));
@@ -383,7 +390,7 @@ private Q_SLOTS:
         QTRY_VERIFY(journal.snapshot().contains(QStringLiteral("A.render")));
         journal.take();
         widget.deleteRenderListeners();
-        QCOMPARE(journal.take(), QStringLiteral("A.stop A.deleted"));
+        QCOMPARE(takeAfterFrames(journal), QStringLiteral("A.stop A.deleted"));
         Probe* refused = new Probe(QStringLiteral("R"));
         widget.addRenderListener(*refused);
         paintNow(widget);
