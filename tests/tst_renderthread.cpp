@@ -256,7 +256,8 @@ private Q_SLOTS:
         QVERIFY(ovtest::await([&] { return first->calls.renders > before; }, 30000));
         QVERIFY(threadRuns(renderThread));
         first.reset();
-        QVERIFY(!threadRuns(renderThread));
+        // Joined: only the kernel's end of the thread may still be under way.
+        QVERIFY(ovtest::await([&] { return !threadRuns(renderThread); }, 5000));
     }
 
     // Switched off again before the first showing, the widget renders on the
