@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,7 +55,7 @@ bool ancestorGoing(QObject& object) {
 } // namespace
 
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
-    : owner(owner), nativeWindow(nativeWindow), frameArea(owner),
+    : owner(owner), frameArea(owner),
       cycle(
           owner, [this] { emitFinished(); }, &monotonicMilliseconds),
       surface(makeSurface(*this, nativeWindow)),
@@ -236,8 +237,9 @@ void OVWidgetPrivate::resizeGL() {
         return;
     reshapedSize = size;
     reshapedDeviceSize = deviceSize;
-    int& calls = threaded ? threadCalls : surfaceCalls;
-    QScopedValueRollback<int> call(calls, calls + 1);
+    std::optional<QScopedValueRollback<int>> call;
+    if (!threaded)
+        call.emplace(surfaceCalls, surfaceCalls + 1);
     cycle.resize();
 }
 
@@ -270,8 +272,9 @@ bool OVWidgetPrivate::paintGL() {
                 lastFrame = {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
                              warp.getMouseDeltaY()};
         });
-        int& calls = threaded ? threadCalls : surfaceCalls;
-        QScopedValueRollback<int> call(calls, calls + 1);
+        std::optional<QScopedValueRollback<int>> call;
+        if (!threaded)
+            call.emplace(surfaceCalls, surfaceCalls + 1);
         drawn = cycle.paint();
     }
     if (exactPeriod > 0)

@@ -138,11 +138,11 @@ public:
     void destroyOwner(std::unique_ptr<OVWidgetPrivate>& self);
 
     OVWidget& owner;
-    const bool nativeWindow;
     bool contextReady = false;
     bool painting = false;
     // Calls from the surface under way, which continue after a slot or a
-    // listener may have deleted the owner.
+    // listener may have deleted the owner. The GUI thread's alone: a threaded
+    // owner goes only once the render thread's frames have ended.
     int surfaceCalls = 0;
     // The owner is gone; the surface's calls still to come are ignored.
     bool orphaned = false;
@@ -174,7 +174,6 @@ public:
     bool threaded = false;
     CallTarget* frameObject = nullptr;   // on the render thread while threaded
     CallTarget* guiCalls;                // the owner's child, on its thread
-    int threadCalls = 0;                 // surfaceCalls of the render thread
     std::atomic<bool> swapPosted{false}; // frameSwapped, on its way to the GUI thread
     std::atomic<bool> warpPosted{false}; // a pointer's move, on its way to the GUI thread
     bool skipPostedWarp = false;         // the GUI thread's: a host's move came since
