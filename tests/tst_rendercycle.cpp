@@ -4,6 +4,7 @@
 #include "support/Compat.h"
 #include "support/CycleArea.h"
 #include "support/Probe.h"
+#include "support/TestHook.h"
 
 #include "ov/widget/RenderCycle.h"
 #include "ov/widget/RepaintInterval.h"
@@ -124,11 +125,11 @@ private Q_SLOTS:
         cycle->resize();
         QCOMPARE(journal.take(), QStringLiteral("A.create A.reshape"));
         QVERIFY(cycle->isRendering());
-        QVERIFY(cycle->isStopRequested());
+        QVERIFY(ov::TestHook::stopRequested(*cycle));
         cycle->paint();
         QCOMPARE(journal.take(), QStringLiteral("A.stop"));
         QCOMPARE(finished, 1);
-        QVERIFY(!cycle->isStopRequested());
+        QVERIFY(!ov::TestHook::stopRequested(*cycle));
     }
 
     void clockAdvancesFromTheFirstFrame() {
@@ -305,7 +306,7 @@ private Q_SLOTS:
                  QStringLiteral("first.create first.reshape first.render first.render"));
         for (int i = 0; i < count; i += 10)
             cycle->removeListener(*waiting[std::size_t(i)]);
-        QCOMPARE(cycle->initListenerCount(), std::size_t(count - count / 10));
+        QCOMPARE(ov::TestHook::waitingListeners(*cycle), std::size_t(count - count / 10));
         journal.take();
 
         cycle->resize();
@@ -318,7 +319,7 @@ private Q_SLOTS:
             if (i % 10)
                 expected << QStringLiteral("%1.reshape").arg(i);
         QCOMPARE(journal.take(), expected.join(QLatin1Char(' ')));
-        QCOMPARE(cycle->initListenerCount(), std::size_t(0));
+        QCOMPARE(ov::TestHook::waitingListeners(*cycle), std::size_t(0));
 
         for (int i = 5; i < count; i += 10)
             cycle->removeListener(*waiting[std::size_t(i)]);
@@ -660,7 +661,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Thrown, callback == QLatin1String("render") ? (void)cycle->paint()
                                                                              : cycle->resize());
         QVERIFY(!cycle->isInCallbacks());
-        QVERIFY(cycle->isStopRequested());
+        QVERIFY(ov::TestHook::stopRequested(*cycle));
         journal.take();
         if (callback == QLatin1String("create")) {
             // A was created before B threw; only B is offered create again.

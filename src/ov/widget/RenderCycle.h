@@ -84,12 +84,13 @@ public:
 
     bool isRendering() const { return rendering; }
     bool isInCallbacks() const { return deliveries > 0; }
-    bool isStopRequested() const { return stopRequested; }
-    // Registered entries, and those still waiting for create.
+    // Registered entries.
     std::size_t listenerCount() const;
-    std::size_t initListenerCount() const { return initCount; }
 
 private:
+    // The tests' one look at state that no call shows until later.
+    friend struct TestHook;
+
     class Delivery;
     class Claim;
     struct Removal;
