@@ -5,6 +5,7 @@
 #include "InputEvents.h"
 #include "PaintTarget.h"
 #include "RenderThread.h"
+#include "WindowSystem.h"
 
 #include <ov/engine/Exception.h>
 
@@ -441,9 +442,7 @@ bool OVInternalWidget::onRenderThread() const {
 void OVInternalWidget::makeRenderContext() {
     handOver.guiContextChanged();
     if (!offscreen) {
-        offscreen = new QOffscreenSurface(screen(), this);
-        offscreen->setFormat(context()->format());
-        offscreen->create();
+        offscreen = makeOffscreenSurface(screen(), context()->format(), this);
     }
     auto* made = new QOpenGLContext;
     made->setFormat(format());

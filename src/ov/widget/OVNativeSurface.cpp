@@ -5,6 +5,7 @@
 #include "PaintTarget.h"
 #include "RenderThread.h"
 #include "ShareContext.h"
+#include "WindowSystem.h"
 
 #include <ov/engine/Exception.h>
 
@@ -29,7 +30,7 @@ namespace ov {
 
 OVNativeSurface::OVNativeSurface(SurfaceHost& host)
     : SurfaceInput(host),
-      onWayland(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+      onWayland(ov::onWayland()) {
     setSurfaceType(QWindow::OpenGLSurface);
     requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
@@ -62,9 +63,7 @@ bool OVNativeSurface::makeOffscreenCurrent() {
         // Made on the GUI thread only, before any frame of the render thread.
         if (onRenderThread())
             return false;
-        offscreen = new QOffscreenSurface(context->screen(), this);
-        offscreen->setFormat(context->format());
-        offscreen->create();
+        offscreen = makeOffscreenSurface(context->screen(), context->format(), this);
     }
     return offscreen->isValid() && context->makeCurrent(offscreen);
 }
@@ -270,9 +269,7 @@ void OVNativeSurface::publishFrame() {
     }
     // Made here: an offscreen surface is made on the GUI thread only.
     if (!offscreen) {
-        offscreen = new QOffscreenSurface(screen(), this);
-        offscreen->setFormat(requestedFormat());
-        offscreen->create();
+        offscreen = makeOffscreenSurface(screen(), requestedFormat(), this);
     }
     const bool exposed = isExposed() && !container->size().isEmpty();
     if (exposed && !exposedFramePublished) {

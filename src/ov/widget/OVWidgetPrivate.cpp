@@ -9,6 +9,7 @@
 #include "CallTarget.h"
 #include "RenderThread.h"
 #include "WaylandPointerLock.h"
+#include "WindowSystem.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -58,8 +59,7 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     : owner(owner), frameArea(owner),
       cycle(
           owner, [this] { emitFinished(); }, &monotonicMilliseconds),
-      surface(makeSurface(*this, nativeWindow)),
-      pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+      surface(makeSurface(*this, nativeWindow)), pointerWarps(!onWayland()) {
     // Dropped with the owner, as its posted events are.
     guiCalls = new CallTarget(&owner);
     cycle.setBeforeCallback([this] { prepareCallback(); });
