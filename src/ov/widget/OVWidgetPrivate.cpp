@@ -349,17 +349,10 @@ void OVWidgetPrivate::inputKeyRelease(const QKeyEvent& event) {
 }
 
 void OVWidgetPrivate::passOnKey(const QKeyEvent& event) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
-                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
-                   event.isAutoRepeat(), quint16(event.count()), event.device());
-#else
-    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
-                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
-                   event.isAutoRepeat(), ushort(event.count()));
-#endif
-    copy.setTimestamp(event.timestamp());
-    passOn(copy);
+    withCopy(
+        event, [this](QKeyEvent& copy) { passOn(copy); }, event.type(), event.key(),
+        event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+        event.nativeModifiers(), event.text(), event.isAutoRepeat(), quint16(event.count()));
 }
 
 void OVWidgetPrivate::inputMousePress(const QMouseEvent& event) {
@@ -392,15 +385,10 @@ void OVWidgetPrivate::passOnMouse(const QMouseEvent& event) {
     // The surface fills the owner, and the native window its container.
     const QPointF local = positionOf(event) + QPointF(surface->widget()->pos());
     const QPointF scene = local + QPointF(owner.mapTo(owner.window(), QPoint()));
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QMouseEvent copy(event.type(), local, scene, event.globalPosition(), event.button(),
-                     event.buttons(), event.modifiers(), event.source(), event.pointingDevice());
-#else
-    QMouseEvent copy(event.type(), local, scene, event.screenPos(), event.button(), event.buttons(),
-                     event.modifiers(), event.source());
-#endif
-    copy.setTimestamp(event.timestamp());
-    passOn(copy);
+    withCopy(
+        event, [this](QMouseEvent& copy) { passOn(copy); }, event.type(), local, scene,
+        globalPositionOf(event), event.button(), event.buttons(), event.modifiers(),
+        event.source());
 }
 
 void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
@@ -411,19 +399,14 @@ void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
     // the parents: the copy goes up the way its own would.
     QPointF local = event.position() + QPointF(surface->widget()->pos());
     for (QPointer<QWidget> to = &owner; to;) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        QWheelEvent copy(local, event.globalPosition(), event.pixelDelta(), event.angleDelta(),
-                         event.buttons(), event.modifiers(), event.phase(), event.inverted(),
-                         event.source(), event.pointingDevice());
-#else
-        QWheelEvent copy(local, event.globalPosition(), event.pixelDelta(), event.angleDelta(),
-                         event.buttons(), event.modifiers(), event.phase(), event.inverted(),
-                         event.source());
-#endif
-        copy.setTimestamp(event.timestamp());
-        copy.setAccepted(true); // as the toolkit delivers it
-        inputRecorded = false;
-        const bool taken = QCoreApplication::sendEvent(to, &copy) && copy.isAccepted();
+        const auto send = [&](QWheelEvent& copy) {
+            copy.setAccepted(true); // as the toolkit delivers it
+            inputRecorded = false;
+            return QCoreApplication::sendEvent(to, &copy) && copy.isAccepted();
+        };
+        const bool taken = withCopy(event, send, local, event.globalPosition(), event.pixelDelta(),
+                                    event.angleDelta(), event.buttons(), event.modifiers(),
+                                    event.phase(), event.inverted(), event.source());
         if (taken || orphaned || !to || to->isWindow() ||
             to->testAttribute(Qt::WA_NoMousePropagation))
             return;
