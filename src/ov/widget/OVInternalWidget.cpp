@@ -311,9 +311,7 @@ void OVInternalWidget::paintGL() {
             try {
                 drawForGrab(nullptr);
             } catch (...) {
-                QMetaObject::invokeMethod(
-                    this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
-                    Qt::QueuedConnection);
+                host.frameFailed(std::current_exception());
             }
         }
         if (!handOver.show(defaultFramebufferObject(), size() * devicePixelRatioF()))

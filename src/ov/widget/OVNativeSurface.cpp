@@ -467,9 +467,7 @@ void OVNativeSurface::paintGrab() {
     try {
         frame = grabFramebuffer();
     } catch (...) {
-        QMetaObject::invokeMethod(
-            this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
-            Qt::QueuedConnection);
+        host.frameFailed(std::current_exception());
         return;
     }
     if (frame.isNull())

@@ -592,14 +592,20 @@ void OVWidgetPrivate::prepareCallback() {
 }
 
 void OVWidgetPrivate::paintFromTimer() {
+    // One that left through the timer's own event would keep the toolkit from
+    // ever firing that timer again.
     try {
         surface->paintNow();
     } catch (...) {
-        // One that left through the timer's own event would keep the toolkit
-        // from ever firing that timer again; it leaves the event loop from a
-        // posted call instead, and the frames go on.
-        guiCalls->post([failure = std::current_exception()] { std::rethrow_exception(failure); });
+        frameFailed(std::current_exception());
     }
+}
+
+// From either thread: the frames go on. Dropped with the owner, as its posted
+// events are.
+void OVWidgetPrivate::frameFailed(std::exception_ptr failure) {
+    if (!orphaned)
+        guiCalls->post([failure] { std::rethrow_exception(failure); });
 }
 
 void OVWidgetPrivate::followPointer(double now, int x, int y) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,7 @@ public:
     bool announcingFrame() const override;
     bool framesDriven() const override;
     bool holdFrame() override;
+    void frameFailed(std::exception_ptr failure) override;
 
     // The surface's input goes on to the owner in the owner's coordinates, as
     // any widget's does: through its event filters, and to its parents when

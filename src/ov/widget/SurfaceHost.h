@@ -1,6 +1,8 @@
 #ifndef OV_WIDGET_SURFACEHOST_H
 #define OV_WIDGET_SURFACEHOST_H
 
+#include <exception>
+
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -35,6 +37,11 @@ public:
     // the frame once they have returned. The surface leaves its state as it
     // was, for that frame.
     virtual bool holdFrame() = 0;
+    // A listener's exception from a frame that the toolkit asked for, as in
+    // its grab of the window, which would be left half done: it leaves the
+    // GUI thread's event loop at its next turn instead, as one from a frame
+    // of the frame loop does.
+    virtual void frameFailed(std::exception_ptr failure) = 0;
 
     virtual void inputKeyPress(const QKeyEvent& event) = 0;
     virtual void inputKeyRelease(const QKeyEvent& event) = 0;
