@@ -29,8 +29,7 @@
 namespace ov {
 
 OVNativeSurface::OVNativeSurface(SurfaceHost& host)
-    : SurfaceInput(host),
-      onWayland(ov::onWayland()) {
+    : SurfaceInput(host), onWayland(ov::onWayland()) {
     setSurfaceType(QWindow::OpenGLSurface);
     requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
@@ -93,7 +92,7 @@ void OVNativeSurface::makeContext(bool onWindow) {
         context->moveToThread(RenderThread::thread());
     });
     context->setFormat(requestedFormat());
-    context->setShareContext(shareContextFor(*container));
+    context->setShareContext(shareContextFor(*container, host));
     if (!context->create() || !(onWindow ? context->makeCurrent(this) : makeOffscreenCurrent()))
         throw Exception("no OpenGL context for the native surface", 3);
     host.initializeGL();
@@ -278,7 +277,7 @@ void OVNativeSurface::publishFrame() {
         // the first showing, so this one is made again in its group. The
         // render thread draws nothing, nor reads the context, before it is
         // told of the exposure below.
-        if (context && contextOutsideGroup(*container, context)) {
+        if (context && contextOutsideGroup(*container, context, host)) {
             frames->run([this] {
                 context->doneCurrent();
                 delete context;
@@ -363,7 +362,7 @@ void OVNativeSurface::paintNow() {
     }
     if (!context) {
         makeContext(true);
-    } else if (boundSize.isEmpty() && contextOutsideGroup(*container, context)) {
+    } else if (boundSize.isEmpty() && contextOutsideGroup(*container, context, host)) {
         // A view of the window made its context after this one's check in
         // show(); no listener has seen this one yet, so it is made again in
         // that view's group.

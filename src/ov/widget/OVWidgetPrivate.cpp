@@ -333,6 +333,14 @@ bool OVWidgetPrivate::framesDriven() const {
     return renderInterval >= 0 && cycle.isRendering();
 }
 
+QOpenGLContext* OVWidgetPrivate::viewContext(QWidget& widget) const {
+    auto* view = qobject_cast<OVWidget*>(&widget);
+    if (!view)
+        return nullptr;
+    const OVWidgetPrivate& state = of(*view);
+    return state.surface && !state.orphaned ? state.surface->glContext() : nullptr;
+}
+
 bool OVWidgetPrivate::holdFrame() {
     if (!cycle.isInCallbacks())
         return false;

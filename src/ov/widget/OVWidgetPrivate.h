@@ -20,6 +20,8 @@
 #include <mutex>
 
 class QObject;
+class QOpenGLContext;
+class QWidget;
 class QWindow;
 
 namespace ov {
@@ -52,6 +54,7 @@ public:
     bool framesDriven() const override;
     bool holdFrame() override;
     void frameFailed(std::exception_ptr failure) override;
+    QOpenGLContext* viewContext(QWidget& widget) const override;
 
     // The surface's input goes on to the owner in the owner's coordinates, as
     // any widget's does: through its event filters, and to its parents when
