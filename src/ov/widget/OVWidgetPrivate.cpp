@@ -56,9 +56,8 @@ bool ancestorGoing(QObject& object) {
 } // namespace
 
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
-    : owner(owner), frameArea(owner),
-      cycle(
-          owner, [this] { emitFinished(); }, &monotonicMilliseconds),
+    : owner(owner), cycle(
+                        owner, [this] { emitFinished(); }, &monotonicMilliseconds),
       surface(makeSurface(*this, nativeWindow)), pointerWarps(!onWayland()) {
     // Dropped with the owner, as its posted events are.
     guiCalls = new CallTarget(&owner);
@@ -108,7 +107,7 @@ void OVWidgetPrivate::setRenderThread(bool on) {
         RenderThread::release();
     }
     // No callback has run yet: the surface does not exist.
-    cycle.setArea(on ? static_cast<OVRenderArea&>(frameArea) : owner);
+    cycle.setArea(on ? *frameArea : static_cast<OVRenderArea&>(owner));
     surface->setThreaded(frameObject, [this] { requestFrameFromAnyThread(); });
     renderEvery(interval, seconds);
 }
@@ -176,11 +175,28 @@ void OVWidgetPrivate::requestFrameFromAnyThread() {
 }
 
 bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
-    if (!cycle.addListener(listener))
-        return false;
-    if (cycle.createsOnPaint())
-        requestFrame();
-    return true;
+    bool taken = false;
+    onFrameThread([&] {
+        taken = cycle.addListener(listener);
+        if (taken && cycle.createsOnPaint())
+            requestFrame();
+    });
+    return taken;
+}
+
+void OVWidgetPrivate::removeListener(OVRenderListener& listener) {
+    onFrameThread([&] {
+        makeContextCurrent();
+        cycle.removeListener(listener);
+    });
+}
+
+void OVWidgetPrivate::removeAllListeners() {
+    onFrameThread([&] {
+        makeContextCurrent();
+        changeInput([](InputState& state) { state.framesEnded(); });
+        cycle.removeAllListeners();
+    });
 }
 
 void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
@@ -528,6 +544,91 @@ void OVWidgetPrivate::showCursor(bool show) {
     cursorHidden = !show;
     if (show)
         releasePointer();
+}
+
+int OVWidgetPrivate::mouseX() {
+    return readInput([](const InputState& state) { return state.getMouseX(); });
+}
+
+int OVWidgetPrivate::mouseY() {
+    return readInput([](const InputState& state) { return state.getMouseY(); });
+}
+
+bool OVWidgetPrivate::keyHeld(int key) {
+    return readInput([key](const InputState& state) { return state.hasKey(key); });
+}
+
+bool OVWidgetPrivate::mouseKeyHeld(MouseButton button) {
+    return readInput([button](const InputState& state) { return state.hasMouseKey(button); });
+}
+
+QSize OVWidgetPrivate::areaSize() const {
+    return threaded ? surface->pixelSize() : owner.size();
+}
+
+void OVWidgetPrivate::stopRendering() {
+    onFrameThread([this] {
+        makeContextCurrent();
+        cycle.stop();
+    });
+}
+
+void OVWidgetPrivate::setMousePointer(int x, int y) {
+    if (!pointerWarps) {
+        followPointer(cycle.clockSeconds(), x, y);
+        return;
+    }
+    // The pointer's move comes back as a move event of the surface, so the
+    // next call measures how far the user moved it away from (x, y).
+    const auto move = [this, x, y] {
+        const QPoint bottomLeft = owner.mapToGlobal(QPoint(0, owner.height() - 1));
+        QCursor::setPos(owner.screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+    };
+    if (threaded && !RenderThread::isCurrent()) {
+        // The warp's measure belongs to the frames' thread, from where the
+        // pointer is now; this caller moves it at once and reads the delta
+        // it made.
+        const int mouseX = owner.getMouseX();
+        const int mouseY = owner.getMouseY();
+        bool warped = false;
+        onFrameThread([&] {
+            warped = warp.warp(cycle.clockSeconds(), mouseX, mouseY, x, y);
+            const std::lock_guard<std::mutex> lock(inputLock);
+            lastFrame.mouseDeltaX = warp.getMouseDeltaX();
+            lastFrame.mouseDeltaY = warp.getMouseDeltaY();
+        });
+        if (!warped)
+            return;
+        // A listener's move still on its way would undo this one.
+        if (warpPosted)
+            skipPostedWarp = true;
+        move();
+        return;
+    }
+    const bool later = threaded;
+    // The GUI thread moves the pointer later: one move on its way at a time,
+    // as a later one would undo a move of the user's made since the frame's
+    // snapshot.
+    if (later && warpPosted)
+        return;
+    // On the render thread, never through a subclass whose destructor may be
+    // under way.
+    const int mouseX = later ? this->mouseX() : owner.getMouseX();
+    const int mouseY = later ? this->mouseY() : owner.getMouseY();
+    if (!warp.warp(cycle.clockSeconds(), mouseX, mouseY, x, y))
+        return;
+    if (!later) {
+        move();
+        return;
+    }
+    if (mouseX == x && mouseY == y)
+        return;
+    warpPosted = true;
+    guiCalls->post([this, move] {
+        if (!std::exchange(skipPostedWarp, false))
+            move();
+        warpPosted = false;
+    });
 }
 
 bool OVWidgetPrivate::onRenderThread() const {

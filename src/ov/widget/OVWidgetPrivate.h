@@ -1,7 +1,6 @@
 #ifndef OV_WIDGET_OVWIDGETPRIVATE_H
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
-#include "FrameArea.h"
 #include "FrameClient.h"
 #include "InputState.h"
 #include "PointerWarp.h"
@@ -83,8 +82,17 @@ public:
     void requestFrameFromAnyThread();
     void frameDue() override;
 
+    // The list operations, on the frames' thread, with the surface's context
+    // current for the listeners' stop and destructor.
     bool addListener(OVRenderListener& listener);
+    void removeListener(OVRenderListener& listener);
+    void removeAllListeners();
     void setCreateOnNextFrame(bool create);
+    // Settings of the input state, which the render thread's snapshot reads.
+    template <typename Change> void changeInput(Change change) {
+        const std::lock_guard<std::mutex> lock(inputLock);
+        change(input);
+    }
 
     // Listeners free their GL objects in stop and in their destructor: a
     // host's call reaches them with the surface's context current, as a
@@ -135,6 +143,17 @@ public:
     }
     // From a listener too: on the GUI thread, where the toolkit needs it.
     void showCursor(bool show);
+    // The rest of the render area, for the owner and for the render thread's
+    // area alike, once each has checked its caller's thread.
+    int mouseX();
+    int mouseY();
+    bool keyHeld(int key);
+    bool mouseKeyHeld(MouseButton button);
+    // The surface fills the owner; the render thread reads the size of its
+    // frame.
+    QSize areaSize() const;
+    void stopRendering();
+    void setMousePointer(int x, int y);
 
     // The owner's destructor: every listener stopped and deleted while the
     // whole widget exists, then the surface. From inside a call of this
@@ -159,7 +178,9 @@ public:
     std::atomic<unsigned long> contextGeneration{0};
     QSize reshapedSize; // and in device pixels: what listeners were last told
     QSize reshapedDeviceSize;
-    FrameArea frameArea; // the callbacks' area while threaded; outlives the cycle
+    // The callbacks' area while threaded; outlives the cycle. The owner makes
+    // it, as it stands above this state and answers from it.
+    std::unique_ptr<OVRenderArea, void (*)(OVRenderArea*)> frameArea{nullptr, nullptr};
     RenderCycle cycle;
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
