@@ -97,13 +97,19 @@ void OVWidgetPrivate::setRenderThread(bool on) {
     renderEvery(-1);
     if (on) {
         RenderThread::acquire();
-        frameObject = new CallTarget;
-        frameObject->moveToThread(RenderThread::thread());
+        auto* made = new CallTarget;
+        made->moveToThread(RenderThread::thread());
+        const std::lock_guard<std::mutex> lock(frameObjectLock);
+        frameObject = made;
         threaded = true;
     } else {
-        frameObject->run([this] { delete frameObject; });
-        frameObject = nullptr;
-        threaded = false;
+        CallTarget* ending = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(frameObjectLock);
+            ending = std::exchange(frameObject, nullptr);
+            threaded = false;
+        }
+        ending->run([ending] { delete ending; });
         RenderThread::release();
     }
     // No callback has run yet: the surface does not exist.
@@ -156,6 +162,7 @@ void OVWidgetPrivate::requestFrame() {
 }
 
 void OVWidgetPrivate::requestFrameFromAnyThread() {
+    const std::lock_guard<std::mutex> lock(frameObjectLock);
     // A threaded widget's teardown has ended its frames.
     if (threaded && !frameObject)
         return;
@@ -655,12 +662,15 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
         if (!threaded)
             return;
         surface->endFrames();
-        delete frameObject;
+        CallTarget* ending = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(frameObjectLock);
+            ending = std::exchange(frameObject, nullptr);
+        }
+        delete ending;
     });
-    if (threaded) {
-        frameObject = nullptr;
+    if (threaded)
         RenderThread::release();
-    }
     if (inside) {
         // The calls under way return into this state and the surface.
         orphaned = true;

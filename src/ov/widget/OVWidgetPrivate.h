@@ -162,7 +162,9 @@ public:
     void destroyOwner(std::unique_ptr<OVWidgetPrivate>& self);
 
     OVWidget& owner;
-    bool contextReady = false;
+    // Written where the context is made, on either thread, and read by the
+    // frames of the render thread: atomic.
+    std::atomic<bool> contextReady{false};
     bool painting = false;
     // Calls from the surface under way, which continue after a slot or a
     // listener may have deleted the owner. The GUI thread's alone: a threaded
@@ -197,8 +199,14 @@ public:
     std::mutex inputLock;
     InputState polledInput;
     FrameReadings lastFrame; // under inputLock
+    // Set on the owner's thread before the surface exists, when no frame of
+    // the render thread reads them; the teardown's last call there clears
+    // frameObject while the owner's thread waits for it. A frame request from
+    // any thread reads them, and every write makes them, under
+    // frameObjectLock.
     bool threaded = false;
-    CallTarget* frameObject = nullptr;   // on the render thread while threaded
+    CallTarget* frameObject = nullptr; // on the render thread while threaded
+    std::mutex frameObjectLock;
     CallTarget* guiCalls;                // the owner's child, on its thread
     std::atomic<bool> swapPosted{false}; // frameSwapped, on its way to the GUI thread
     std::atomic<bool> warpPosted{false}; // a pointer's move, on its way to the GUI thread
