@@ -13,8 +13,8 @@
 
 #include <ov/widget/OVWidget.h>
 
+#include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -108,8 +108,11 @@ void OVWidgetPrivate::setRenderThread(bool on) {
             const std::lock_guard<std::mutex> lock(frameObjectLock);
             ending = std::exchange(frameObject, nullptr);
             threaded = false;
+            // Requests on their way there go with it.
+            foreignRequest = false;
         }
         ending->run([ending] { delete ending; });
+        frameRequested = false;
         RenderThread::release();
     }
     // No callback has run yet: the surface does not exist.

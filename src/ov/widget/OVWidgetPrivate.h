@@ -187,7 +187,10 @@ public:
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;
-    bool frameRequested = false;             // by requestFrame, and no frame has started since
+    // By requestFrame, and no frame has started since. The frames' thread's,
+    // but a call that the GUI thread had on its way when the frames moved to
+    // the render thread still reads it there: atomic.
+    std::atomic<bool> frameRequested{false};
     std::atomic<bool> foreignRequest{false}; // from another thread, on its way
     bool frameOnInput = false;               // every recorded input event asks for a frame
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
