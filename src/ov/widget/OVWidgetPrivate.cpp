@@ -178,9 +178,10 @@ void OVWidgetPrivate::requestFrameFromAnyThread() {
         return;
     // Posted to the owner, or its object on the render thread, so dropped
     // with it.
+    // Asked again there: the frames may have left that thread meanwhile.
     target.post([this] {
         foreignRequest = false;
-        requestFrame();
+        requestFrameFromAnyThread();
     });
 }
 
