@@ -157,6 +157,39 @@ private Q_SLOTS:
         QCOMPARE(cycle->getTime(), double((std::int64_t(1) << 33) + 250) / 1000.0);
     }
 
+    // The precise clock counts the nanoseconds of the same source; a switch
+    // either way moves no frame back.
+    void preciseClockCountsNanoseconds() {
+        static std::int64_t nanoseconds = 0;
+        const auto setNow = [](std::int64_t ns) {
+            nanoseconds = ns;
+            fakeNow = ns / 1'000'000;
+        };
+        setNow(5'000'000'300);
+        ovtest::CycleArea area;
+        ov::RenderCycle clock(
+            area, [] {}, &fakeClock, [] { return nanoseconds; });
+        area.cycle = &clock;
+        clock.paint();
+        QCOMPARE(clock.getTime(), 0.0);
+        setNow(nanoseconds + 6'944'444);
+        clock.paint();
+        QCOMPARE(clock.getTime(), 0.006);
+        clock.setPreciseClock(true);
+        setNow(nanoseconds + 6'944'444);
+        clock.paint();
+        QCOMPARE(clock.getTime(), 13'888'888 / 1e9);
+        QCOMPARE(clock.getDeltaTime(), 13'888'888 / 1e9 - 0.006);
+        clock.setPreciseClock(false);
+        setNow(nanoseconds + 100'000); // 13.99 ms: 13 in whole milliseconds
+        clock.paint();
+        QCOMPARE(clock.getTime(), 13'888'888 / 1e9);
+        QCOMPARE(clock.getDeltaTime(), 0.0);
+        setNow(nanoseconds + 1'000'000);
+        clock.paint();
+        QCOMPARE(clock.getTime(), 0.014);
+    }
+
     void secondStopDeliversStopAgainButSignalsOnce() {
         add(QStringLiteral("A"));
         add(QStringLiteral("B"));

@@ -200,6 +200,11 @@ void OVWidget::setStickyInput(bool sticky) {
     d->changeInput([sticky](InputState& input) { input.setSticky(sticky); });
 }
 
+void OVWidget::setPreciseClock(bool precise) {
+    d->requireOwnThread("setPreciseClock");
+    d->setPreciseClock(precise);
+}
+
 void OVWidget::setCreateOnNextFrame(bool create) {
     d->requireOwnThread("setCreateOnNextFrame");
     d->setCreateOnNextFrame(create);

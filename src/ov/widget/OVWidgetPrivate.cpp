@@ -56,8 +56,9 @@ bool ancestorGoing(QObject& object) {
 } // namespace
 
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
-    : owner(owner), cycle(
-                        owner, [this] { emitFinished(); }, &monotonicMilliseconds),
+    : owner(owner),
+      cycle(
+          owner, [this] { emitFinished(); }, &monotonicMilliseconds, &monotonicNanoseconds),
       surface(makeSurface(*this, nativeWindow)), pointerWarps(!onWayland()) {
     // Dropped with the owner, as its posted events are.
     guiCalls = new CallTarget(&owner);
@@ -208,6 +209,10 @@ void OVWidgetPrivate::removeAllListeners() {
         changeInput([](InputState& state) { state.framesEnded(); });
         cycle.removeAllListeners();
     });
+}
+
+void OVWidgetPrivate::setPreciseClock(bool precise) {
+    onFrameThread([&] { cycle.setPreciseClock(precise); });
 }
 
 void OVWidgetPrivate::setCreateOnNextFrame(bool create) {

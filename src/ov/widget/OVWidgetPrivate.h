@@ -88,6 +88,7 @@ public:
     void removeListener(OVRenderListener& listener);
     void removeAllListeners();
     void setCreateOnNextFrame(bool create);
+    void setPreciseClock(bool precise);
     // Settings of the input state, which the render thread's snapshot reads.
     template <typename Change> void changeInput(Change change) {
         const std::lock_guard<std::mutex> lock(inputLock);
