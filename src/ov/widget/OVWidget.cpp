@@ -1,9 +1,12 @@
 #include "OVWidget.h"
 
+#include "CallerStack.h"
 #include "FrameArea.h"
 #include "InputEvents.h"
 #include "OVWidgetPrivate.h"
 #include "RepaintInterval.h"
+
+#include "../engine/Logger.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -55,6 +58,12 @@ void OVWidget::requestFrame() {
 
 bool OVWidget::addRenderListener(OVRenderListener& listener) {
     d->requireFrameThread("addRenderListener");
+    // The widget deletes its listeners: one on the stack would be freed twice.
+    if (onCallersStack(&listener)) {
+        Logger::get().warn("OVWidget::addRenderListener: the listener is on the stack; the widget "
+                           "deletes its listeners, so pass one made with new or a std::unique_ptr");
+        return false;
+    }
     return d->addListener(listener);
 }
 
