@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -156,6 +157,8 @@ private Q_SLOTS:
         QTest::addRow("temporary unique_ptr, taken") << "temporary" << false;
         QTest::addRow("temporary unique_ptr, refused") << "temporary" << true;
         QTest::addRow("empty unique_ptr") << "empty" << false;
+        // The widget would delete it: refused, with a warning.
+        QTest::addRow("on the stack, refused") << "stack" << false;
     }
 
     void ownership() {
@@ -168,8 +171,16 @@ private Q_SLOTS:
 
         Recorder* listener = nullptr;
         std::unique_ptr<Recorder> held;
+        std::optional<Recorder> onStack;
         bool taken = false;
-        if (passed == QLatin1String("reference")) {
+        if (passed == QLatin1String("stack")) {
+            onStack.emplace(QStringLiteral("L"), calls);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "OVWidget::addRenderListener: the listener is on the stack; the "
+                                 "widget deletes its listeners, so pass one made with new or a "
+                                 "std::unique_ptr");
+            taken = widget->addRenderListener(*onStack);
+        } else if (passed == QLatin1String("reference")) {
             listener = new Recorder(QStringLiteral("L"), calls);
             taken = widget->addRenderListener(*listener);
         } else if (passed == QLatin1String("unique_ptr")) {
@@ -184,7 +195,8 @@ private Q_SLOTS:
         } else {
             taken = widget->addRenderListener(std::move(held));
         }
-        QCOMPARE(taken, !stopped && passed != QLatin1String("empty"));
+        QCOMPARE(taken,
+                 !stopped && passed != QLatin1String("empty") && passed != QLatin1String("stack"));
         // A refused temporary is gone with its pointer; nothing else is
         // deleted before the widget goes.
         QCOMPARE(count(calls, QStringLiteral("L.deleted")),
@@ -198,6 +210,7 @@ private Q_SLOTS:
         else
             QVERIFY(calls.isEmpty()); // still the caller's
         held.reset();
+        onStack.reset();
         if (passed == QLatin1String("reference") && !taken)
             delete listener;
         if (passed != QLatin1String("empty"))

@@ -166,8 +166,9 @@ private Q_SLOTS:
                 break;
             }
             if (i % 3 != 0) {
-                Counted refusedOne(counts); // a stopped widget leaves it with the caller
-                widget->addRenderListener(refusedOne);
+                // A stopped widget leaves it with the caller.
+                const auto refusedOne = std::make_unique<Counted>(counts);
+                widget->addRenderListener(*refusedOne);
                 ++refused;
             }
             delete widget;

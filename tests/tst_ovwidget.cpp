@@ -1,5 +1,6 @@
 // The widget as a host uses it, on the real OpenGL driver.
 
+#include "support/Await.h"
 #include "support/Compat.h"
 #include "support/LeakCheck.h"
 #include "support/Platform.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 using ovtest::Journal;
 using ovtest::paintNow;
@@ -170,6 +172,49 @@ private Q_SLOTS:
         QCOMPARE(journal.snapshot().size(), calls);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(frames, 5);
+    }
+
+    // The frame clock in whole milliseconds, or with the precise clock in
+    // fractions of one.
+    void preciseClock_data() {
+        QTest::addColumn<bool>("precise");
+        QTest::addRow("whole milliseconds") << false;
+        QTest::addRow("precise") << true;
+    }
+
+    void preciseClock() {
+        QFETCH(bool, precise);
+        ovtest::Widget widget;
+        widget.resize(200, 150);
+        widget.setPreciseClock(precise);
+        std::mutex lock; // the deltas are written where the frames are drawn
+        std::vector<double> deltas;
+        Probe* a = new Probe(QStringLiteral("A"));
+        a->onRender = [&](ov::OVRenderArea& area) {
+            const std::lock_guard<std::mutex> hold(lock);
+            deltas.push_back(area.getDeltaTime());
+        };
+        widget.addRenderListener(*a);
+        widget.renderPeriodically(0.0f);
+        widget.show();
+        QVERIFY(ovtest::await(
+            [&] {
+                const std::lock_guard<std::mutex> hold(lock);
+                return deltas.size() >= 30;
+            },
+            30000));
+        widget.stopRenderPeriodically();
+        const std::lock_guard<std::mutex> hold(lock);
+        int fractional = 0;
+        for (const double delta : deltas) {
+            QVERIFY(delta >= 0.0);
+            if (std::abs(delta * 1000.0 - std::round(delta * 1000.0)) > 1e-6)
+                ++fractional;
+        }
+        if (precise)
+            QVERIFY2(fractional > 0, "every delta a whole millisecond");
+        else
+            QCOMPARE(fractional, 0);
     }
 
     // The host may close or get rid of its window as soon as rendering ends.

@@ -30,26 +30,26 @@ class PointerWarpTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Short moves, all averaged: the mean tells which calls were recorded.
     void callsWithin10msAreIgnored() {
         PointerWarp warp;
         // The clock origin counts as the last warp.
-        QVERIFY(!warp.warp(0.005, 30, 40, 0, 0));
-        QVERIFY(!warp.warp(0.0099, 30, 40, 0, 0));
-        QCOMPARE(warp.historySize(), std::size_t{0});
+        QVERIFY(!warp.warp(0.005, 6, 0, 0, 0));
+        QVERIFY(!warp.warp(0.0099, 6, 0, 0, 0));
         QCOMPARE(warp.getMouseDeltaX(), 0.0);
         QCOMPARE(warp.getMouseDeltaY(), 0.0);
-        QVERIFY(warp.warp(0.01, 30, 40, 0, 0));
-        QCOMPARE(warp.getMouseDeltaX(), 30.0);
-        QCOMPARE(warp.getMouseDeltaY(), 40.0);
+        QVERIFY(warp.warp(0.01, 2, 0, 0, 0));
+        QCOMPARE(warp.getMouseDeltaX(), 2.0);
+        QCOMPARE(warp.getMouseDeltaY(), 0.0);
 
-        QVERIFY(warp.warp(1.0, 3, 4, 0, 0));
-        QVERIFY(!warp.warp(1.005, 50, 50, 0, 0));
-        QCOMPARE(warp.historySize(), std::size_t{2});
-        const double deltaX = warp.getMouseDeltaX();
-        // An ignored call does not restart the 10 ms either.
-        QVERIFY(warp.warp(1.012, 3, 4, 0, 0));
-        QCOMPARE(warp.historySize(), std::size_t{3});
-        QVERIFY(warp.getMouseDeltaX() != deltaX);
+        QVERIFY(warp.warp(1.0, 4, 0, 0, 0));
+        QCOMPARE(warp.getMouseDeltaX(), 3.0);
+        QVERIFY(!warp.warp(1.005, 20, 0, 0, 0));
+        QCOMPARE(warp.getMouseDeltaX(), 3.0);
+        // An ignored call does not restart the 10 ms either, nor is it
+        // averaged: 2, 4 and 6, not 20 as well.
+        QVERIFY(warp.warp(1.012, 6, 0, 0, 0));
+        QCOMPARE(warp.getMouseDeltaX(), 4.0);
     }
 
     void smoothing_data() {
@@ -79,7 +79,6 @@ private Q_SLOTS:
         feed(warp, samples);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(warp.historySize(), std::size_t(std::min<qsizetype>(samples.size(), 5)));
         QCOMPARE(float(warp.getMouseDeltaX()), float(delta.x()));
         QCOMPARE(float(warp.getMouseDeltaY()), float(delta.y()));
     }
@@ -133,10 +132,12 @@ private Q_SLOTS:
     void followKeepsTheMoveOfARefusedCall() {
         PointerWarp warp;
         QVERIFY(warp.follow(1.0, 100, 100));
-        QVERIFY(!warp.follow(1.005, 120, 100)); // within 10 ms: nothing changes
-        QCOMPARE(warp.historySize(), std::size_t{1});
-        QVERIFY(warp.follow(1.02, 140, 100));
-        QCOMPARE(warp.getMouseDeltaX(), 40.0); // both moves, measured from 100
+        QVERIFY(!warp.follow(1.005, 110, 100)); // within 10 ms: nothing changes
+        QCOMPARE(warp.getMouseDeltaX(), 0.0);
+        QVERIFY(warp.follow(1.02, 120, 100));
+        // Both moves in one sample measured from 100, averaged with the
+        // first call's none: the refused call left no sample of its own.
+        QCOMPARE(warp.getMouseDeltaX(), 10.0);
     }
 
     // From warping (X11) to following: the pointer was left at the target.

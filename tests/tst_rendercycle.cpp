@@ -4,6 +4,7 @@
 #include "support/Compat.h"
 #include "support/CycleArea.h"
 #include "support/Probe.h"
+#include "support/TestHook.h"
 
 #include "ov/widget/RenderCycle.h"
 #include "ov/widget/RepaintInterval.h"
@@ -124,11 +125,11 @@ private Q_SLOTS:
         cycle->resize();
         QCOMPARE(journal.take(), QStringLiteral("A.create A.reshape"));
         QVERIFY(cycle->isRendering());
-        QVERIFY(cycle->isStopRequested());
+        QVERIFY(ov::TestHook::stopRequested(*cycle));
         cycle->paint();
         QCOMPARE(journal.take(), QStringLiteral("A.stop"));
         QCOMPARE(finished, 1);
-        QVERIFY(!cycle->isStopRequested());
+        QVERIFY(!ov::TestHook::stopRequested(*cycle));
     }
 
     void clockAdvancesFromTheFirstFrame() {
@@ -154,6 +155,39 @@ private Q_SLOTS:
         fakeNow += (std::int64_t(1) << 33) + 250;
         cycle->paint();
         QCOMPARE(cycle->getTime(), double((std::int64_t(1) << 33) + 250) / 1000.0);
+    }
+
+    // The precise clock counts the nanoseconds of the same source; a switch
+    // either way moves no frame back.
+    void preciseClockCountsNanoseconds() {
+        static std::int64_t nanoseconds = 0;
+        const auto setNow = [](std::int64_t ns) {
+            nanoseconds = ns;
+            fakeNow = ns / 1'000'000;
+        };
+        setNow(5'000'000'300);
+        ovtest::CycleArea area;
+        ov::RenderCycle clock(
+            area, [] {}, &fakeClock, [] { return nanoseconds; });
+        area.cycle = &clock;
+        clock.paint();
+        QCOMPARE(clock.getTime(), 0.0);
+        setNow(nanoseconds + 6'944'444);
+        clock.paint();
+        QCOMPARE(clock.getTime(), 0.006);
+        clock.setPreciseClock(true);
+        setNow(nanoseconds + 6'944'444);
+        clock.paint();
+        QCOMPARE(clock.getTime(), 13'888'888 / 1e9);
+        QCOMPARE(clock.getDeltaTime(), 13'888'888 / 1e9 - 0.006);
+        clock.setPreciseClock(false);
+        setNow(nanoseconds + 100'000); // 13.99 ms: 13 in whole milliseconds
+        clock.paint();
+        QCOMPARE(clock.getTime(), 13'888'888 / 1e9);
+        QCOMPARE(clock.getDeltaTime(), 0.0);
+        setNow(nanoseconds + 1'000'000);
+        clock.paint();
+        QCOMPARE(clock.getTime(), 0.014);
     }
 
     void secondStopDeliversStopAgainButSignalsOnce() {
@@ -305,7 +339,7 @@ private Q_SLOTS:
                  QStringLiteral("first.create first.reshape first.render first.render"));
         for (int i = 0; i < count; i += 10)
             cycle->removeListener(*waiting[std::size_t(i)]);
-        QCOMPARE(cycle->initListenerCount(), std::size_t(count - count / 10));
+        QCOMPARE(ov::TestHook::waitingListeners(*cycle), std::size_t(count - count / 10));
         journal.take();
 
         cycle->resize();
@@ -318,7 +352,7 @@ private Q_SLOTS:
             if (i % 10)
                 expected << QStringLiteral("%1.reshape").arg(i);
         QCOMPARE(journal.take(), expected.join(QLatin1Char(' ')));
-        QCOMPARE(cycle->initListenerCount(), std::size_t(0));
+        QCOMPARE(ov::TestHook::waitingListeners(*cycle), std::size_t(0));
 
         for (int i = 5; i < count; i += 10)
             cycle->removeListener(*waiting[std::size_t(i)]);
@@ -660,7 +694,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Thrown, callback == QLatin1String("render") ? (void)cycle->paint()
                                                                              : cycle->resize());
         QVERIFY(!cycle->isInCallbacks());
-        QVERIFY(cycle->isStopRequested());
+        QVERIFY(ov::TestHook::stopRequested(*cycle));
         journal.take();
         if (callback == QLatin1String("create")) {
             // A was created before B threw; only B is offered create again.

@@ -17,6 +17,7 @@
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -276,6 +277,38 @@ private Q_SLOTS:
         QVERIFY(ovtest::await([&] { return calls.renders > 5; }, 30000));
         QCOMPARE(calls.read(calls.create), QThread::currentThread());
         QCOMPARE(calls.read(calls.render), QThread::currentThread());
+    }
+
+    // A host's thread asks for frames while the GUI thread switches the
+    // render thread on and off before the first showing: every request goes
+    // to the frames' thread as it is then, none to one that has gone, and
+    // once shown they draw frames on the render thread.
+    void requestsFromAnotherThreadMeetTheSwitch() {
+        ov::OVWidget widget(ovtest::surfaceKind());
+        Calls calls;
+        widget.addRenderListener(*new Recorder(calls));
+        std::atomic<bool> asking{true};
+        std::thread host([&] {
+            while (asking)
+                widget.requestFrame();
+        });
+        const auto joined = qScopeGuard([&] {
+            asking = false;
+            host.join();
+        });
+        for (int i = 0; i < 40; ++i) {
+            widget.setRenderThread(i % 2 == 0);
+            QCoreApplication::processEvents();
+        }
+        widget.setRenderThread(true);
+        widget.resize(200, 150);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(ovtest::await([&] { return calls.renders > 0; }, 30000));
+        // Not paced: only the requests draw more.
+        const int shown = calls.renders;
+        QVERIFY(ovtest::await([&] { return calls.renders > shown + 5; }, 30000));
+        QVERIFY(calls.read(calls.render) != QThread::currentThread());
     }
 
     // A threaded view and one of the GUI thread in one window: each renders on

@@ -513,7 +513,7 @@ private Q_SLOTS:
              {"renderPeriodically", "stopRenderPeriodically", "addRenderListener",
               "deleteRenderListener", "deleteRenderListeners", "stopRendering", "setMousePointer",
               "setShowCursor", "setReleaseInputOnFocusLoss", "setStickyInput", "setFormat",
-              "setExactPacing", "setCreateOnNextFrame", "setFrameOnInput"})
+              "setExactPacing", "setPreciseClock", "setCreateOnNextFrame", "setFrameOnInput"})
             QTest::addRow("%s", name) << name;
     }
 
@@ -556,6 +556,8 @@ private Q_SLOTS:
                 widget.setFormat(QSurfaceFormat());
             else if (operation == QLatin1String("setExactPacing"))
                 widget.setExactPacing(true);
+            else if (operation == QLatin1String("setPreciseClock"))
+                widget.setPreciseClock(true);
             else if (operation == QLatin1String("setCreateOnNextFrame"))
                 widget.setCreateOnNextFrame(true);
             else if (operation == QLatin1String("setFrameOnInput"))

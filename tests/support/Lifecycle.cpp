@@ -1,6 +1,7 @@
 #include "Lifecycle.h"
 
 #include "CycleArea.h"
+#include "TestHook.h"
 
 #include <algorithm>
 #include <memory>
@@ -1001,9 +1002,9 @@ RunResult runOnCycle(const Sequence& sequence) {
         }
         Event state{Event::Snapshot};
         state.listeners = cycle->listenerCount();
-        state.waiting = cycle->initListenerCount();
+        state.waiting = ov::TestHook::waitingListeners(*cycle);
         state.rendering = cycle->isRendering();
-        state.stopRequested = cycle->isStopRequested();
+        state.stopRequested = ov::TestHook::stopRequested(*cycle);
         state.inCallbacks = cycle->isInCallbacks();
         state.time = cycle->getTime();
         state.delta = cycle->getDeltaTime();

@@ -25,4 +25,8 @@ Logger::Record Logger::operator<<(LogMarkup markup) const {
     return Record(std::move(markup));
 }
 
+void Logger::warn(const char* message) const {
+    qCWarning(logCategory, "%s", message);
+}
+
 } // namespace ov

@@ -24,6 +24,9 @@ public:
     static Logger& get();
 
     Record operator<<(LogMarkup markup) const;
+    // A host's mistake that the library can tell for certain, as a warning
+    // of the same category, shown unless the host turns it off.
+    void warn(const char* message) const;
 
 private:
     Logger() = default;

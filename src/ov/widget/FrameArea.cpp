@@ -1,83 +1,86 @@
 #include "FrameArea.h"
 
-#include <ov/widget/OVWidget.h>
+#include "OVWidgetPrivate.h"
 
 namespace ov {
 
 double FrameArea::getTime() const {
-    return owner.OVWidget::getTime();
+    return state.frameReadings().time;
 }
 
 double FrameArea::getDeltaTime() const {
-    return owner.OVWidget::getDeltaTime();
+    return state.frameReadings().deltaTime;
 }
 
 int FrameArea::getMouseX() const {
-    return owner.OVWidget::getMouseX();
+    return state.mouseX();
 }
 
 int FrameArea::getMouseY() const {
-    return owner.OVWidget::getMouseY();
+    return state.mouseY();
 }
 
 double FrameArea::getMouseDeltaX() const {
-    return owner.OVWidget::getMouseDeltaX();
+    return state.frameReadings().mouseDeltaX;
 }
 
 double FrameArea::getMouseDeltaY() const {
-    return owner.OVWidget::getMouseDeltaY();
+    return state.frameReadings().mouseDeltaY;
 }
 
 bool FrameArea::hasKey(int key) const {
-    return owner.OVWidget::hasKey(key);
+    return state.keyHeld(key);
 }
 
 bool FrameArea::hasMouseKey(MouseButton button) const {
-    return owner.OVWidget::hasMouseKey(button);
+    return state.mouseKeyHeld(button);
 }
 
 int FrameArea::getWidth() const {
-    return owner.OVWidget::getWidth();
+    return state.areaSize().width();
 }
 
 int FrameArea::getHeight() const {
-    return owner.OVWidget::getHeight();
+    return state.areaSize().height();
 }
 
 void FrameArea::stopRendering() {
-    owner.OVWidget::stopRendering();
+    state.requireFrameThread("stopRendering");
+    state.stopRendering();
 }
 
 void FrameArea::setMousePointer(int x, int y) {
-    owner.OVWidget::setMousePointer(x, y);
+    state.requireFrameThread("setMousePointer");
+    state.setMousePointer(x, y);
 }
 
 void FrameArea::setShowCursor(bool show) {
-    owner.OVWidget::setShowCursor(show);
+    state.requireFrameThread("setShowCursor");
+    state.showCursor(show);
 }
 
 int FrameArea::getFramebufferWidth() const {
-    return owner.OVWidget::getFramebufferWidth();
+    return state.surface->devicePixelSize().width();
 }
 
 int FrameArea::getFramebufferHeight() const {
-    return owner.OVWidget::getFramebufferHeight();
+    return state.surface->devicePixelSize().height();
 }
 
 double FrameArea::getDevicePixelRatio() const {
-    return owner.OVWidget::getDevicePixelRatio();
+    return state.surface->pixelRatio();
 }
 
 unsigned FrameArea::getDefaultFramebuffer() const {
-    return owner.OVWidget::getDefaultFramebuffer();
+    return state.surface->defaultFramebuffer();
 }
 
 unsigned long FrameArea::getContextGeneration() const {
-    return owner.OVWidget::getContextGeneration();
+    return state.contextGeneration;
 }
 
 void FrameArea::requestFrame() {
-    owner.OVWidget::requestFrame();
+    state.requestFrameFromAnyThread();
 }
 
 } // namespace ov

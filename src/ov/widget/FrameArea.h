@@ -5,15 +5,16 @@
 
 namespace ov {
 
-class OVWidget;
+class OVWidgetPrivate;
 
-// The area that the render thread's callbacks get: the widget's own queries,
-// reached without the widget's virtual table, which the destructor of a
-// subclass rewrites while the frame under way still runs; the frame ends
-// only in the widget's own destructor.
+// The area that the render thread's callbacks get: the widget's state
+// answers, as it does for the widget's own queries, never through the
+// widget's virtual table, which the destructor of a subclass rewrites while
+// the frame under way still runs; the frame ends only in the widget's own
+// destructor. It checks the caller's thread as the widget does.
 class FrameArea final : public OVRenderArea {
 public:
-    explicit FrameArea(OVWidget& owner) : owner(owner) {}
+    explicit FrameArea(OVWidgetPrivate& state) : state(state) {}
     FrameArea(const FrameArea&) = delete;
     FrameArea& operator=(const FrameArea&) = delete;
     ~FrameArea() = default;
@@ -39,7 +40,7 @@ public:
     void requestFrame() override;
 
 private:
-    OVWidget& owner;
+    OVWidgetPrivate& state;
 };
 
 } // namespace ov

@@ -1,12 +1,12 @@
 #include "FrameDriver.h"
 
 #include "FrameClient.h"
+#include "MonotonicClock.h"
 #include "QueuedInput.h"
 
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #ifdef __linux__
@@ -55,15 +55,9 @@ FrameDriver& FrameDriver::current() {
     return *threadDriver;
 }
 
-std::int64_t FrameDriver::now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 FrameDriver::FrameDriver() {
 #ifdef __linux__
-    // steady_clock is CLOCK_MONOTONIC here, so its deadlines are the fd's.
+    // The library's clock is CLOCK_MONOTONIC here, so its deadlines are the fd's.
     deadlineFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
 #endif
     if (deadlineFd >= 0) {
@@ -130,7 +124,7 @@ void FrameDriver::start(FrameClient& client, int intervalMilliseconds) {
 void FrameDriver::startExact(FrameClient& client, std::int64_t periodNanoseconds) {
     Group& group = join(client, periodNanoseconds, true);
     if (group.live++ == 0) {
-        group.origin = now();
+        group.origin = monotonicNanoseconds();
         group.due = group.origin + periodNanoseconds;
         armDeadline();
     }
@@ -158,7 +152,7 @@ void FrameDriver::remove(const FrameClient& client) {
 
 void FrameDriver::frameDone(std::int64_t period, bool exact) {
     if (Group* group = find(period, exact))
-        group->lastDone = now();
+        group->lastDone = monotonicNanoseconds();
 }
 
 void FrameDriver::dropEmptyGroups() {
@@ -184,7 +178,7 @@ void FrameDriver::exactTurns() {
         FrameDriver& driver;
         ~Rearm() { driver.armDeadline(); }
     } rearm{*this};
-    const std::int64_t start = now();
+    const std::int64_t start = monotonicNanoseconds();
     // By index: a frame may start another group.
     for (std::size_t i = 0; i < groups.size(); ++i) {
         Group& group = *groups[i];
@@ -242,7 +236,7 @@ void FrameDriver::armDeadline() {
         return;
     }
     // Whole milliseconds, rounded up, so that the deadline has come when it fires.
-    const std::int64_t wait = std::max<std::int64_t>(0, due - now());
+    const std::int64_t wait = std::max<std::int64_t>(0, due - monotonicNanoseconds());
     deadlineTimer.start(
         int(std::min<std::int64_t>((wait + 999'999) / 1'000'000, std::numeric_limits<int>::max())));
 }
@@ -250,7 +244,7 @@ void FrameDriver::armDeadline() {
 void FrameDriver::turn(Group& group) {
     if (waitForInput(group))
         return;
-    const std::int64_t start = now();
+    const std::int64_t start = monotonicNanoseconds();
     // Sized from the last turn, from its start to the end of its last frame;
     // the toolkit composes the windows of widget surfaces after the turn.
     if (group.lastDone >= group.turnStart && group.turnStart >= 0 && group.painted > 0) {

@@ -35,8 +35,6 @@ class FrameDriver : public QObject {
 public:
     // The driver of the calling thread, made at the first call.
     static FrameDriver& current();
-    // Nanoseconds of the monotonic clock that the frame clock reads too.
-    static std::int64_t now();
 
     // Drives the client at this interval (0: at every turn of the loop),
     // from the group's next turn on; a client already driven changes group.

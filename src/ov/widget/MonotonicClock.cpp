@@ -1,13 +1,15 @@
 #include "MonotonicClock.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 
 namespace ov {
 
+std::int64_t monotonicNanoseconds() {
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+}
+
 std::int64_t monotonicMilliseconds() {
-    QElapsedTimer timer;
-    timer.start();
-    return timer.msecsSinceReference();
+    return monotonicNanoseconds() / 1'000'000;
 }
 
 } // namespace ov

@@ -5,8 +5,11 @@
 
 namespace ov {
 
-// Elapsed wall time in whole milliseconds from a monotonic source, in 64 bits
-// so that no uptime overflows it. clock() would count processor time here.
+// The one clock of the library: elapsed wall time from the toolkit's
+// monotonic source (CLOCK_MONOTONIC on Linux), in 64 bits so that no uptime
+// overflows it. clock() would count processor time here.
+std::int64_t monotonicNanoseconds();
+// The same in whole milliseconds: the frame clock's ticks.
 std::int64_t monotonicMilliseconds();
 
 } // namespace ov

@@ -5,6 +5,7 @@
 #include "InputEvents.h"
 #include "PaintTarget.h"
 #include "RenderThread.h"
+#include "WindowSystem.h"
 
 #include <ov/engine/Exception.h>
 
@@ -310,9 +311,7 @@ void OVInternalWidget::paintGL() {
             try {
                 drawForGrab(nullptr);
             } catch (...) {
-                QMetaObject::invokeMethod(
-                    this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
-                    Qt::QueuedConnection);
+                host.frameFailed(std::current_exception());
             }
         }
         if (!handOver.show(defaultFramebufferObject(), size() * devicePixelRatioF()))
@@ -441,9 +440,7 @@ bool OVInternalWidget::onRenderThread() const {
 void OVInternalWidget::makeRenderContext() {
     handOver.guiContextChanged();
     if (!offscreen) {
-        offscreen = new QOffscreenSurface(screen(), this);
-        offscreen->setFormat(context()->format());
-        offscreen->create();
+        offscreen = makeOffscreenSurface(screen(), context()->format(), this);
     }
     auto* made = new QOpenGLContext;
     made->setFormat(format());

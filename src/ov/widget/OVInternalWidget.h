@@ -92,6 +92,10 @@ private:
         QSize size;
         double ratio = 1.0;
     };
+    // Set on the GUI thread before the surface exists, so before any frame of
+    // the render thread; `frames` is cleared by the render thread's last
+    // call, endFrames(), which the GUI thread waits for. Both threads read
+    // them as they stand.
     CallTarget* frames = nullptr;
     std::function<void()> requestThreadedFrame;
     mutable std::mutex shapeLock;

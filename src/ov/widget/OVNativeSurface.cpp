@@ -5,6 +5,7 @@
 #include "PaintTarget.h"
 #include "RenderThread.h"
 #include "ShareContext.h"
+#include "WindowSystem.h"
 
 #include <ov/engine/Exception.h>
 
@@ -28,8 +29,7 @@
 namespace ov {
 
 OVNativeSurface::OVNativeSurface(SurfaceHost& host)
-    : SurfaceInput(host),
-      onWayland(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    : SurfaceInput(host), onWayland(ov::onWayland()) {
     setSurfaceType(QWindow::OpenGLSurface);
     requestFormat(QSurfaceFormat::defaultFormat());
     container = QWidget::createWindowContainer(this);
@@ -62,9 +62,7 @@ bool OVNativeSurface::makeOffscreenCurrent() {
         // Made on the GUI thread only, before any frame of the render thread.
         if (onRenderThread())
             return false;
-        offscreen = new QOffscreenSurface(context->screen(), this);
-        offscreen->setFormat(context->format());
-        offscreen->create();
+        offscreen = makeOffscreenSurface(context->screen(), context->format(), this);
     }
     return offscreen->isValid() && context->makeCurrent(offscreen);
 }
@@ -94,7 +92,7 @@ void OVNativeSurface::makeContext(bool onWindow) {
         context->moveToThread(RenderThread::thread());
     });
     context->setFormat(requestedFormat());
-    context->setShareContext(shareContextFor(*container));
+    context->setShareContext(shareContextFor(*container, host));
     if (!context->create() || !(onWindow ? context->makeCurrent(this) : makeOffscreenCurrent()))
         throw Exception("no OpenGL context for the native surface", 3);
     host.initializeGL();
@@ -270,9 +268,7 @@ void OVNativeSurface::publishFrame() {
     }
     // Made here: an offscreen surface is made on the GUI thread only.
     if (!offscreen) {
-        offscreen = new QOffscreenSurface(screen(), this);
-        offscreen->setFormat(requestedFormat());
-        offscreen->create();
+        offscreen = makeOffscreenSurface(screen(), requestedFormat(), this);
     }
     const bool exposed = isExposed() && !container->size().isEmpty();
     if (exposed && !exposedFramePublished) {
@@ -281,7 +277,7 @@ void OVNativeSurface::publishFrame() {
         // the first showing, so this one is made again in its group. The
         // render thread draws nothing, nor reads the context, before it is
         // told of the exposure below.
-        if (context && contextOutsideGroup(*container, context)) {
+        if (context && contextOutsideGroup(*container, context, host)) {
             frames->run([this] {
                 context->doneCurrent();
                 delete context;
@@ -366,7 +362,7 @@ void OVNativeSurface::paintNow() {
     }
     if (!context) {
         makeContext(true);
-    } else if (boundSize.isEmpty() && contextOutsideGroup(*container, context)) {
+    } else if (boundSize.isEmpty() && contextOutsideGroup(*container, context, host)) {
         // A view of the window made its context after this one's check in
         // show(); no listener has seen this one yet, so it is made again in
         // that view's group.
@@ -470,9 +466,7 @@ void OVNativeSurface::paintGrab() {
     try {
         frame = grabFramebuffer();
     } catch (...) {
-        QMetaObject::invokeMethod(
-            this, [failure = std::current_exception()] { std::rethrow_exception(failure); },
-            Qt::QueuedConnection);
+        host.frameFailed(std::current_exception());
         return;
     }
     if (frame.isNull())

@@ -1,22 +1,19 @@
 #include "OVWidget.h"
 
-#include "CallTarget.h"
+#include "CallerStack.h"
+#include "FrameArea.h"
 #include "InputEvents.h"
 #include "OVWidgetPrivate.h"
-#include "RenderThread.h"
 #include "RepaintInterval.h"
 
-#include <QCursor>
+#include "../engine/Logger.h"
+
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
-
-#include <mutex>
-#include <utility>
 
 namespace ov {
 
@@ -25,6 +22,8 @@ OVWidget::OVWidget() : OVWidget(SurfaceKind::Widget) {}
 OVWidget::OVWidget(SurfaceKind kind)
     : QWidget(nullptr),
       d(std::make_unique<OVWidgetPrivate>(*this, kind == SurfaceKind::NativeWindow)) {
+    d->frameArea = {new FrameArea(*d),
+                    [](OVRenderArea* area) { delete static_cast<FrameArea*>(area); }};
     setMinimumSize(130, 100);
     // Else the toolkit drops the moves without a button before they arrive.
     setMouseTracking(true);
@@ -59,29 +58,23 @@ void OVWidget::requestFrame() {
 
 bool OVWidget::addRenderListener(OVRenderListener& listener) {
     d->requireFrameThread("addRenderListener");
-    bool taken = false;
-    d->onFrameThread([&] { taken = d->addListener(listener); });
-    return taken;
+    // The widget deletes its listeners: one on the stack would be freed twice.
+    if (onCallersStack(&listener)) {
+        Logger::get().warn("OVWidget::addRenderListener: the listener is on the stack; the widget "
+                           "deletes its listeners, so pass one made with new or a std::unique_ptr");
+        return false;
+    }
+    return d->addListener(listener);
 }
 
 void OVWidget::deleteRenderListener(OVRenderListener& listener) {
     d->requireFrameThread("deleteRenderListener");
-    d->onFrameThread([&] {
-        d->makeContextCurrent();
-        d->cycle.removeListener(listener);
-    });
+    d->removeListener(listener);
 }
 
 void OVWidget::deleteRenderListeners() {
     d->requireFrameThread("deleteRenderListeners");
-    d->onFrameThread([&] {
-        d->makeContextCurrent();
-        {
-            const std::lock_guard<std::mutex> lock(d->inputLock);
-            d->input.framesEnded();
-        }
-        d->cycle.removeAllListeners();
-    });
+    d->removeAllListeners();
 }
 
 double OVWidget::getTime() const {
@@ -93,11 +86,11 @@ double OVWidget::getDeltaTime() const {
 }
 
 int OVWidget::getMouseX() const {
-    return d->readInput([](const InputState& state) { return state.getMouseX(); });
+    return d->mouseX();
 }
 
 int OVWidget::getMouseY() const {
-    return d->readInput([](const InputState& state) { return state.getMouseY(); });
+    return d->mouseY();
 }
 
 double OVWidget::getMouseDeltaX() const {
@@ -109,87 +102,29 @@ double OVWidget::getMouseDeltaY() const {
 }
 
 bool OVWidget::hasKey(int key) const {
-    return d->readInput([key](const InputState& state) { return state.hasKey(key); });
+    return d->keyHeld(key);
 }
 
 bool OVWidget::hasMouseKey(MouseButton button) const {
-    return d->readInput([button](const InputState& state) { return state.hasMouseKey(button); });
+    return d->mouseKeyHeld(button);
 }
 
-// The surface fills the widget; the render thread reads the size of its frame.
 int OVWidget::getWidth() const {
-    return d->threaded ? d->surface->pixelSize().width() : width();
+    return d->areaSize().width();
 }
 
 int OVWidget::getHeight() const {
-    return d->threaded ? d->surface->pixelSize().height() : height();
+    return d->areaSize().height();
 }
 
 void OVWidget::stopRendering() {
     d->requireFrameThread("stopRendering");
-    d->onFrameThread([this] {
-        d->makeContextCurrent();
-        d->cycle.stop();
-    });
+    d->stopRendering();
 }
 
 void OVWidget::setMousePointer(int x, int y) {
     d->requireFrameThread("setMousePointer");
-    if (!d->pointerWarps) {
-        d->followPointer(d->cycle.clockSeconds(), x, y);
-        return;
-    }
-    // The pointer's move comes back as a move event of the surface, so the
-    // next call measures how far the user moved it away from (x, y).
-    const auto move = [this, x, y] {
-        const QPoint bottomLeft = mapToGlobal(QPoint(0, height() - 1));
-        QCursor::setPos(screen(), PointerWarp::screenTarget(bottomLeft, x, y));
-    };
-    if (d->threaded && !RenderThread::isCurrent()) {
-        // The warp's measure belongs to the frames' thread, from where the
-        // pointer is now; this caller moves it at once and reads the delta
-        // it made.
-        const int mouseX = getMouseX();
-        const int mouseY = getMouseY();
-        bool warped = false;
-        d->onFrameThread([&] {
-            warped = d->warp.warp(d->cycle.clockSeconds(), mouseX, mouseY, x, y);
-            const std::lock_guard<std::mutex> lock(d->inputLock);
-            d->lastFrame.mouseDeltaX = d->warp.getMouseDeltaX();
-            d->lastFrame.mouseDeltaY = d->warp.getMouseDeltaY();
-        });
-        if (!warped)
-            return;
-        // A listener's move still on its way would undo this one.
-        if (d->warpPosted)
-            d->skipPostedWarp = true;
-        move();
-        return;
-    }
-    const bool later = d->threaded;
-    // The GUI thread moves the pointer later: one move on its way at a time,
-    // as a later one would undo a move of the user's made since the frame's
-    // snapshot.
-    if (later && d->warpPosted)
-        return;
-    // On the render thread, never through a subclass whose destructor may be
-    // under way.
-    const int mouseX = later ? OVWidget::getMouseX() : getMouseX();
-    const int mouseY = later ? OVWidget::getMouseY() : getMouseY();
-    if (!d->warp.warp(d->cycle.clockSeconds(), mouseX, mouseY, x, y))
-        return;
-    if (!later) {
-        move();
-        return;
-    }
-    if (mouseX == x && mouseY == y)
-        return;
-    d->warpPosted = true;
-    d->guiCalls->post([this, move] {
-        if (!std::exchange(d->skipPostedWarp, false))
-            move();
-        d->warpPosted = false;
-    });
+    d->setMousePointer(x, y);
 }
 
 void OVWidget::setShowCursor(bool show) {
@@ -266,14 +201,17 @@ QSize OVWidget::sizeHint() const {
 
 void OVWidget::setReleaseInputOnFocusLoss(bool release) {
     d->requireOwnThread("setReleaseInputOnFocusLoss");
-    const std::lock_guard<std::mutex> lock(d->inputLock);
-    d->input.setReleaseOnFocusLoss(release);
+    d->changeInput([release](InputState& input) { input.setReleaseOnFocusLoss(release); });
 }
 
 void OVWidget::setStickyInput(bool sticky) {
     d->requireOwnThread("setStickyInput");
-    const std::lock_guard<std::mutex> lock(d->inputLock);
-    d->input.setSticky(sticky);
+    d->changeInput([sticky](InputState& input) { input.setSticky(sticky); });
+}
+
+void OVWidget::setPreciseClock(bool precise) {
+    d->requireOwnThread("setPreciseClock");
+    d->setPreciseClock(precise);
 }
 
 void OVWidget::setCreateOnNextFrame(bool create) {

@@ -90,6 +90,12 @@ public:
     /// renderPeriodically(0) is the same either way. Off by default; a change
     /// while rendering periodically takes effect at the next frame.
     void setExactPacing(bool exact);
+    /// With `precise` on, getTime() and getDeltaTime() count the monotonic
+    /// clock in nanoseconds instead of whole milliseconds, so that a frame of
+    /// 6.94 ms reads 0.00694 s rather than 0.006 or 0.007. The time goes on
+    /// from the same start and never moves back at the switch. Off by
+    /// default; a change takes effect at the next frame.
+    void setPreciseClock(bool precise);
     /// Paints one frame at the next turn of the event loop, whether or not
     /// the timer runs; requests made before that frame give that one frame,
     /// whichever paint draws it (the toolkit's own, for an expose, included),

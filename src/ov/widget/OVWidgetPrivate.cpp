@@ -9,11 +9,12 @@
 #include "CallTarget.h"
 #include "RenderThread.h"
 #include "WaylandPointerLock.h"
+#include "WindowSystem.h"
 
 #include <ov/widget/OVWidget.h>
 
+#include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,11 +56,10 @@ bool ancestorGoing(QObject& object) {
 } // namespace
 
 OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
-    : owner(owner), nativeWindow(nativeWindow), frameArea(owner),
+    : owner(owner),
       cycle(
-          owner, [this] { emitFinished(); }, &monotonicMilliseconds),
-      surface(makeSurface(*this, nativeWindow)),
-      pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+          owner, [this] { emitFinished(); }, &monotonicMilliseconds, &monotonicNanoseconds),
+      surface(makeSurface(*this, nativeWindow)), pointerWarps(!onWayland()) {
     // Dropped with the owner, as its posted events are.
     guiCalls = new CallTarget(&owner);
     cycle.setBeforeCallback([this] { prepareCallback(); });
@@ -97,17 +98,26 @@ void OVWidgetPrivate::setRenderThread(bool on) {
     renderEvery(-1);
     if (on) {
         RenderThread::acquire();
-        frameObject = new CallTarget;
-        frameObject->moveToThread(RenderThread::thread());
+        auto* made = new CallTarget;
+        made->moveToThread(RenderThread::thread());
+        const std::lock_guard<std::mutex> lock(frameObjectLock);
+        frameObject = made;
         threaded = true;
     } else {
-        frameObject->run([this] { delete frameObject; });
-        frameObject = nullptr;
-        threaded = false;
+        CallTarget* ending = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(frameObjectLock);
+            ending = std::exchange(frameObject, nullptr);
+            threaded = false;
+            // Requests on their way there go with it.
+            foreignRequest = false;
+        }
+        ending->run([ending] { delete ending; });
+        frameRequested = false;
         RenderThread::release();
     }
     // No callback has run yet: the surface does not exist.
-    cycle.setArea(on ? static_cast<OVRenderArea&>(frameArea) : owner);
+    cycle.setArea(on ? *frameArea : static_cast<OVRenderArea&>(owner));
     surface->setThreaded(frameObject, [this] { requestFrameFromAnyThread(); });
     renderEvery(interval, seconds);
 }
@@ -156,6 +166,7 @@ void OVWidgetPrivate::requestFrame() {
 }
 
 void OVWidgetPrivate::requestFrameFromAnyThread() {
+    const std::lock_guard<std::mutex> lock(frameObjectLock);
     // A threaded widget's teardown has ended its frames.
     if (threaded && !frameObject)
         return;
@@ -168,18 +179,40 @@ void OVWidgetPrivate::requestFrameFromAnyThread() {
         return;
     // Posted to the owner, or its object on the render thread, so dropped
     // with it.
+    // Asked again there: the frames may have left that thread meanwhile.
     target.post([this] {
         foreignRequest = false;
-        requestFrame();
+        requestFrameFromAnyThread();
     });
 }
 
 bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
-    if (!cycle.addListener(listener))
-        return false;
-    if (cycle.createsOnPaint())
-        requestFrame();
-    return true;
+    bool taken = false;
+    onFrameThread([&] {
+        taken = cycle.addListener(listener);
+        if (taken && cycle.createsOnPaint())
+            requestFrame();
+    });
+    return taken;
+}
+
+void OVWidgetPrivate::removeListener(OVRenderListener& listener) {
+    onFrameThread([&] {
+        makeContextCurrent();
+        cycle.removeListener(listener);
+    });
+}
+
+void OVWidgetPrivate::removeAllListeners() {
+    onFrameThread([&] {
+        makeContextCurrent();
+        changeInput([](InputState& state) { state.framesEnded(); });
+        cycle.removeAllListeners();
+    });
+}
+
+void OVWidgetPrivate::setPreciseClock(bool precise) {
+    onFrameThread([&] { cycle.setPreciseClock(precise); });
 }
 
 void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
@@ -236,8 +269,9 @@ void OVWidgetPrivate::resizeGL() {
         return;
     reshapedSize = size;
     reshapedDeviceSize = deviceSize;
-    int& calls = threaded ? threadCalls : surfaceCalls;
-    QScopedValueRollback<int> call(calls, calls + 1);
+    std::optional<QScopedValueRollback<int>> call;
+    if (!threaded)
+        call.emplace(surfaceCalls, surfaceCalls + 1);
     cycle.resize();
 }
 
@@ -270,8 +304,9 @@ bool OVWidgetPrivate::paintGL() {
                 lastFrame = {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
                              warp.getMouseDeltaY()};
         });
-        int& calls = threaded ? threadCalls : surfaceCalls;
-        QScopedValueRollback<int> call(calls, calls + 1);
+        std::optional<QScopedValueRollback<int>> call;
+        if (!threaded)
+            call.emplace(surfaceCalls, surfaceCalls + 1);
         drawn = cycle.paint();
     }
     if (exactPeriod > 0)
@@ -330,6 +365,14 @@ bool OVWidgetPrivate::framesDriven() const {
     return renderInterval >= 0 && cycle.isRendering();
 }
 
+QOpenGLContext* OVWidgetPrivate::viewContext(QWidget& widget) const {
+    auto* view = qobject_cast<OVWidget*>(&widget);
+    if (!view)
+        return nullptr;
+    const OVWidgetPrivate& state = of(*view);
+    return state.surface && !state.orphaned ? state.surface->glContext() : nullptr;
+}
+
 bool OVWidgetPrivate::holdFrame() {
     if (!cycle.isInCallbacks())
         return false;
@@ -346,17 +389,10 @@ void OVWidgetPrivate::inputKeyRelease(const QKeyEvent& event) {
 }
 
 void OVWidgetPrivate::passOnKey(const QKeyEvent& event) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
-                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
-                   event.isAutoRepeat(), quint16(event.count()), event.device());
-#else
-    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
-                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
-                   event.isAutoRepeat(), ushort(event.count()));
-#endif
-    copy.setTimestamp(event.timestamp());
-    passOn(copy);
+    withCopy(
+        event, [this](QKeyEvent& copy) { passOn(copy); }, event.type(), event.key(),
+        event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+        event.nativeModifiers(), event.text(), event.isAutoRepeat(), quint16(event.count()));
 }
 
 void OVWidgetPrivate::inputMousePress(const QMouseEvent& event) {
@@ -389,15 +425,10 @@ void OVWidgetPrivate::passOnMouse(const QMouseEvent& event) {
     // The surface fills the owner, and the native window its container.
     const QPointF local = positionOf(event) + QPointF(surface->widget()->pos());
     const QPointF scene = local + QPointF(owner.mapTo(owner.window(), QPoint()));
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    QMouseEvent copy(event.type(), local, scene, event.globalPosition(), event.button(),
-                     event.buttons(), event.modifiers(), event.source(), event.pointingDevice());
-#else
-    QMouseEvent copy(event.type(), local, scene, event.screenPos(), event.button(), event.buttons(),
-                     event.modifiers(), event.source());
-#endif
-    copy.setTimestamp(event.timestamp());
-    passOn(copy);
+    withCopy(
+        event, [this](QMouseEvent& copy) { passOn(copy); }, event.type(), local, scene,
+        globalPositionOf(event), event.button(), event.buttons(), event.modifiers(),
+        event.source());
 }
 
 void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
@@ -408,19 +439,14 @@ void OVWidgetPrivate::inputWheel(const QWheelEvent& event) {
     // the parents: the copy goes up the way its own would.
     QPointF local = event.position() + QPointF(surface->widget()->pos());
     for (QPointer<QWidget> to = &owner; to;) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        QWheelEvent copy(local, event.globalPosition(), event.pixelDelta(), event.angleDelta(),
-                         event.buttons(), event.modifiers(), event.phase(), event.inverted(),
-                         event.source(), event.pointingDevice());
-#else
-        QWheelEvent copy(local, event.globalPosition(), event.pixelDelta(), event.angleDelta(),
-                         event.buttons(), event.modifiers(), event.phase(), event.inverted(),
-                         event.source());
-#endif
-        copy.setTimestamp(event.timestamp());
-        copy.setAccepted(true); // as the toolkit delivers it
-        inputRecorded = false;
-        const bool taken = QCoreApplication::sendEvent(to, &copy) && copy.isAccepted();
+        const auto send = [&](QWheelEvent& copy) {
+            copy.setAccepted(true); // as the toolkit delivers it
+            inputRecorded = false;
+            return QCoreApplication::sendEvent(to, &copy) && copy.isAccepted();
+        };
+        const bool taken = withCopy(event, send, local, event.globalPosition(), event.pixelDelta(),
+                                    event.angleDelta(), event.buttons(), event.modifiers(),
+                                    event.phase(), event.inverted(), event.source());
         if (taken || orphaned || !to || to->isWindow() ||
             to->testAttribute(Qt::WA_NoMousePropagation))
             return;
@@ -536,6 +562,91 @@ void OVWidgetPrivate::showCursor(bool show) {
         releasePointer();
 }
 
+int OVWidgetPrivate::mouseX() {
+    return readInput([](const InputState& state) { return state.getMouseX(); });
+}
+
+int OVWidgetPrivate::mouseY() {
+    return readInput([](const InputState& state) { return state.getMouseY(); });
+}
+
+bool OVWidgetPrivate::keyHeld(int key) {
+    return readInput([key](const InputState& state) { return state.hasKey(key); });
+}
+
+bool OVWidgetPrivate::mouseKeyHeld(MouseButton button) {
+    return readInput([button](const InputState& state) { return state.hasMouseKey(button); });
+}
+
+QSize OVWidgetPrivate::areaSize() const {
+    return threaded ? surface->pixelSize() : owner.size();
+}
+
+void OVWidgetPrivate::stopRendering() {
+    onFrameThread([this] {
+        makeContextCurrent();
+        cycle.stop();
+    });
+}
+
+void OVWidgetPrivate::setMousePointer(int x, int y) {
+    if (!pointerWarps) {
+        followPointer(cycle.clockSeconds(), x, y);
+        return;
+    }
+    // The pointer's move comes back as a move event of the surface, so the
+    // next call measures how far the user moved it away from (x, y).
+    const auto move = [this, x, y] {
+        const QPoint bottomLeft = owner.mapToGlobal(QPoint(0, owner.height() - 1));
+        QCursor::setPos(owner.screen(), PointerWarp::screenTarget(bottomLeft, x, y));
+    };
+    if (threaded && !RenderThread::isCurrent()) {
+        // The warp's measure belongs to the frames' thread, from where the
+        // pointer is now; this caller moves it at once and reads the delta
+        // it made.
+        const int mouseX = owner.getMouseX();
+        const int mouseY = owner.getMouseY();
+        bool warped = false;
+        onFrameThread([&] {
+            warped = warp.warp(cycle.clockSeconds(), mouseX, mouseY, x, y);
+            const std::lock_guard<std::mutex> lock(inputLock);
+            lastFrame.mouseDeltaX = warp.getMouseDeltaX();
+            lastFrame.mouseDeltaY = warp.getMouseDeltaY();
+        });
+        if (!warped)
+            return;
+        // A listener's move still on its way would undo this one.
+        if (warpPosted)
+            skipPostedWarp = true;
+        move();
+        return;
+    }
+    const bool later = threaded;
+    // The GUI thread moves the pointer later: one move on its way at a time,
+    // as a later one would undo a move of the user's made since the frame's
+    // snapshot.
+    if (later && warpPosted)
+        return;
+    // On the render thread, never through a subclass whose destructor may be
+    // under way.
+    const int mouseX = later ? this->mouseX() : owner.getMouseX();
+    const int mouseY = later ? this->mouseY() : owner.getMouseY();
+    if (!warp.warp(cycle.clockSeconds(), mouseX, mouseY, x, y))
+        return;
+    if (!later) {
+        move();
+        return;
+    }
+    if (mouseX == x && mouseY == y)
+        return;
+    warpPosted = true;
+    guiCalls->post([this, move] {
+        if (!std::exchange(skipPostedWarp, false))
+            move();
+        warpPosted = false;
+    });
+}
+
 bool OVWidgetPrivate::onRenderThread() const {
     return threaded && QThread::currentThread() != owner.thread();
 }
@@ -560,12 +671,15 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
         if (!threaded)
             return;
         surface->endFrames();
-        delete frameObject;
+        CallTarget* ending = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(frameObjectLock);
+            ending = std::exchange(frameObject, nullptr);
+        }
+        delete ending;
     });
-    if (threaded) {
-        frameObject = nullptr;
+    if (threaded)
         RenderThread::release();
-    }
     if (inside) {
         // The calls under way return into this state and the surface.
         orphaned = true;
@@ -606,14 +720,20 @@ void OVWidgetPrivate::prepareCallback() {
 }
 
 void OVWidgetPrivate::paintFromTimer() {
+    // One that left through the timer's own event would keep the toolkit from
+    // ever firing that timer again.
     try {
         surface->paintNow();
     } catch (...) {
-        // One that left through the timer's own event would keep the toolkit
-        // from ever firing that timer again; it leaves the event loop from a
-        // posted call instead, and the frames go on.
-        guiCalls->post([failure = std::current_exception()] { std::rethrow_exception(failure); });
+        frameFailed(std::current_exception());
     }
+}
+
+// From either thread: the frames go on. Dropped with the owner, as its posted
+// events are.
+void OVWidgetPrivate::frameFailed(std::exception_ptr failure) {
+    if (!orphaned)
+        guiCalls->post([failure] { std::rethrow_exception(failure); });
 }
 
 void OVWidgetPrivate::followPointer(double now, int x, int y) {

@@ -1,7 +1,6 @@
 #ifndef OV_WIDGET_OVWIDGETPRIVATE_H
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
-#include "FrameArea.h"
 #include "FrameClient.h"
 #include "InputState.h"
 #include "PointerWarp.h"
@@ -14,11 +13,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class QObject;
+class QOpenGLContext;
+class QWidget;
 class QWindow;
 
 namespace ov {
@@ -50,6 +52,8 @@ public:
     bool announcingFrame() const override;
     bool framesDriven() const override;
     bool holdFrame() override;
+    void frameFailed(std::exception_ptr failure) override;
+    QOpenGLContext* viewContext(QWidget& widget) const override;
 
     // The surface's input goes on to the owner in the owner's coordinates, as
     // any widget's does: through its event filters, and to its parents when
@@ -78,8 +82,18 @@ public:
     void requestFrameFromAnyThread();
     void frameDue() override;
 
+    // The list operations, on the frames' thread, with the surface's context
+    // current for the listeners' stop and destructor.
     bool addListener(OVRenderListener& listener);
+    void removeListener(OVRenderListener& listener);
+    void removeAllListeners();
     void setCreateOnNextFrame(bool create);
+    void setPreciseClock(bool precise);
+    // Settings of the input state, which the render thread's snapshot reads.
+    template <typename Change> void changeInput(Change change) {
+        const std::lock_guard<std::mutex> lock(inputLock);
+        change(input);
+    }
 
     // Listeners free their GL objects in stop and in their destructor: a
     // host's call reaches them with the surface's context current, as a
@@ -130,6 +144,17 @@ public:
     }
     // From a listener too: on the GUI thread, where the toolkit needs it.
     void showCursor(bool show);
+    // The rest of the render area, for the owner and for the render thread's
+    // area alike, once each has checked its caller's thread.
+    int mouseX();
+    int mouseY();
+    bool keyHeld(int key);
+    bool mouseKeyHeld(MouseButton button);
+    // The surface fills the owner; the render thread reads the size of its
+    // frame.
+    QSize areaSize() const;
+    void stopRendering();
+    void setMousePointer(int x, int y);
 
     // The owner's destructor: every listener stopped and deleted while the
     // whole widget exists, then the surface. From inside a call of this
@@ -138,11 +163,13 @@ public:
     void destroyOwner(std::unique_ptr<OVWidgetPrivate>& self);
 
     OVWidget& owner;
-    const bool nativeWindow;
-    bool contextReady = false;
+    // Written where the context is made, on either thread, and read by the
+    // frames of the render thread: atomic.
+    std::atomic<bool> contextReady{false};
     bool painting = false;
     // Calls from the surface under way, which continue after a slot or a
-    // listener may have deleted the owner.
+    // listener may have deleted the owner. The GUI thread's alone: a threaded
+    // owner goes only once the render thread's frames have ended.
     int surfaceCalls = 0;
     // The owner is gone; the surface's calls still to come are ignored.
     bool orphaned = false;
@@ -154,12 +181,17 @@ public:
     std::atomic<unsigned long> contextGeneration{0};
     QSize reshapedSize; // and in device pixels: what listeners were last told
     QSize reshapedDeviceSize;
-    FrameArea frameArea; // the callbacks' area while threaded; outlives the cycle
+    // The callbacks' area while threaded; outlives the cycle. The owner makes
+    // it, as it stands above this state and answers from it.
+    std::unique_ptr<OVRenderArea, void (*)(OVRenderArea*)> frameArea{nullptr, nullptr};
     RenderCycle cycle;
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;
-    bool frameRequested = false;             // by requestFrame, and no frame has started since
+    // By requestFrame, and no frame has started since. The frames' thread's,
+    // but a call that the GUI thread had on its way when the frames moved to
+    // the render thread still reads it there: atomic.
+    std::atomic<bool> frameRequested{false};
     std::atomic<bool> foreignRequest{false}; // from another thread, on its way
     bool frameOnInput = false;               // every recorded input event asks for a frame
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
@@ -171,10 +203,15 @@ public:
     std::mutex inputLock;
     InputState polledInput;
     FrameReadings lastFrame; // under inputLock
+    // Set on the owner's thread before the surface exists, when no frame of
+    // the render thread reads them; the teardown's last call there clears
+    // frameObject while the owner's thread waits for it. A frame request from
+    // any thread reads them, and every write makes them, under
+    // frameObjectLock.
     bool threaded = false;
-    CallTarget* frameObject = nullptr;   // on the render thread while threaded
+    CallTarget* frameObject = nullptr; // on the render thread while threaded
+    std::mutex frameObjectLock;
     CallTarget* guiCalls;                // the owner's child, on its thread
-    int threadCalls = 0;                 // surfaceCalls of the render thread
     std::atomic<bool> swapPosted{false}; // frameSwapped, on its way to the GUI thread
     std::atomic<bool> warpPosted{false}; // a pointer's move, on its way to the GUI thread
     bool skipPostedWarp = false;         // the GUI thread's: a host's move came since

@@ -34,7 +34,6 @@ public:
 
     double getMouseDeltaX() const { return mouseDeltaX; }
     double getMouseDeltaY() const { return mouseDeltaY; }
-    std::size_t historySize() const { return historyCount; }
 
     // The screen position of the target (x, y), y upwards, on a surface whose
     // bottom-left pixel is at `bottomLeft` on the screen; clamped to the int

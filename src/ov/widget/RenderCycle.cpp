@@ -76,8 +76,10 @@ OVRenderListener* takeAny(boost::unordered_set<OVRenderListener*>& set) {
 
 } // namespace
 
-RenderCycle::RenderCycle(OVRenderArea& area, std::function<void()> finished, Clock clock)
-    : area(&area), finished(std::move(finished)), clock(clock), startClock(clock()) {}
+RenderCycle::RenderCycle(OVRenderArea& area, std::function<void()> finished, Clock clock,
+                         Clock preciseClock)
+    : area(&area), finished(std::move(finished)), clock(clock), preciseClock(preciseClock),
+      startClock(clock()), startPrecise(preciseClock ? preciseClock() : 0) {}
 
 void RenderCycle::shutdown() {
     if (shutDown)
@@ -299,10 +301,14 @@ void RenderCycle::startWaiting() {
 bool RenderCycle::paint() {
     if (!rendering)
         return false;
-    if (lastTime == -1.0)
+    if (lastTime == -1.0) {
         startClock = clock();
+        startPrecise = preciseClock ? preciseClock() : 0;
+    }
     lastTime = time;
-    time = clockSeconds();
+    // The two clocks differ by less than a millisecond: a switch between
+    // them moves no frame back.
+    time = std::max(clockSeconds(), time);
     if (stopRequested) {
         stopRequested = false;
         stop();

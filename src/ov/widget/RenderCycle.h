@@ -42,7 +42,10 @@ class RenderCycle {
 public:
     using Clock = std::int64_t (*)();
 
-    RenderCycle(OVRenderArea& area, std::function<void()> finished, Clock clock);
+    // `clock` counts whole milliseconds, `preciseClock` (if any) nanoseconds
+    // of the same source.
+    RenderCycle(OVRenderArea& area, std::function<void()> finished, Clock clock,
+                Clock preciseClock = nullptr);
     RenderCycle(const RenderCycle&) = delete;
     RenderCycle& operator=(const RenderCycle&) = delete;
     ~RenderCycle() { shutdown(); }
@@ -79,17 +82,24 @@ public:
 
     double getTime() const { return time; }
     double getDeltaTime() const { return lastTime < 0.0 ? 0.0 : time - lastTime; }
-    // Seconds on the frame clock now: from construction, then from the first frame.
-    double clockSeconds() const { return static_cast<double>(clock() - startClock) / 1000.0; }
+    // Seconds on the frame clock now: from construction, then from the first
+    // frame; in nanoseconds rather than whole milliseconds while precise.
+    double clockSeconds() const {
+        return precise ? static_cast<double>(preciseClock() - startPrecise) / 1e9
+                       : static_cast<double>(clock() - startClock) / 1000.0;
+    }
+    // Without a precise clock, the setting is kept and changes nothing.
+    void setPreciseClock(bool on) { precise = on && preciseClock; }
 
     bool isRendering() const { return rendering; }
     bool isInCallbacks() const { return deliveries > 0; }
-    bool isStopRequested() const { return stopRequested; }
-    // Registered entries, and those still waiting for create.
+    // Registered entries.
     std::size_t listenerCount() const;
-    std::size_t initListenerCount() const { return initCount; }
 
 private:
+    // The tests' one look at state that no call shows until later.
+    friend struct TestHook;
+
     class Delivery;
     class Claim;
     struct Removal;
@@ -135,6 +145,8 @@ private:
     OVRenderArea* area;
     std::function<void()> finished;
     Clock clock;
+    Clock preciseClock;
+    bool precise = false;
     std::function<void()> beforeCallback;
     std::function<void()> drawHeld;
 
@@ -151,6 +163,7 @@ private:
     boost::unordered_map<const OVRenderListener*, Record> records;
     Serial nextSerial = 0;
     std::int64_t startClock;
+    std::int64_t startPrecise;
     double lastTime = -1.0;
     double time = 0.0;
 

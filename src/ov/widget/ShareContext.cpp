@@ -1,8 +1,6 @@
 #include "ShareContext.h"
 
-#include "OVWidgetPrivate.h"
-
-#include <ov/widget/OVWidget.h>
+#include "SurfaceHost.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -12,27 +10,22 @@ namespace ov {
 namespace {
 
 // A context being made is not valid yet: the view's own, for one.
-QOpenGLContext* contextOfView(QWidget& widget) {
-    QOpenGLContext* context = nullptr;
-    if (auto* glWidget = qobject_cast<QOpenGLWidget*>(&widget)) {
-        context = glWidget->context();
-    } else if (auto* view = qobject_cast<OVWidget*>(&widget)) {
-        const OVWidgetPrivate& state = OVWidgetPrivate::of(*view);
-        if (state.surface && !state.orphaned)
-            context = state.surface->glContext();
-    }
+QOpenGLContext* contextOfView(QWidget& widget, const SurfaceHost& host) {
+    auto* glWidget = qobject_cast<QOpenGLWidget*>(&widget);
+    QOpenGLContext* context = glWidget ? glWidget->context() : host.viewContext(widget);
     return context && context->isValid() ? context : nullptr;
 }
 
 // The first context of a view of the view's window (itself included) that
 // `pick` takes.
-template <class Pick> QOpenGLContext* firstOfWindow(QWidget& view, const Pick& pick) {
+template <class Pick>
+QOpenGLContext* firstOfWindow(QWidget& view, const SurfaceHost& host, const Pick& pick) {
     QWidget* top = view.window();
-    if (QOpenGLContext* context = contextOfView(*top))
+    if (QOpenGLContext* context = contextOfView(*top, host))
         if (pick(context))
             return context;
     for (QWidget* widget : top->findChildren<QWidget*>())
-        if (QOpenGLContext* context = contextOfView(*widget))
+        if (QOpenGLContext* context = contextOfView(*widget, host))
             if (pick(context))
                 return context;
     return nullptr;
@@ -40,16 +33,16 @@ template <class Pick> QOpenGLContext* firstOfWindow(QWidget& view, const Pick& p
 
 } // namespace
 
-QOpenGLContext* shareContextFor(QWidget& view) {
+QOpenGLContext* shareContextFor(QWidget& view, const SurfaceHost& host) {
     // The window's views are in one group, unless a widget surface came after
     // a native view, when the first found is taken.
-    if (QOpenGLContext* context = firstOfWindow(view, [](QOpenGLContext*) { return true; }))
+    if (QOpenGLContext* context = firstOfWindow(view, host, [](QOpenGLContext*) { return true; }))
         return context;
     return QOpenGLContext::globalShareContext();
 }
 
-QOpenGLContext* contextOutsideGroup(QWidget& view, QOpenGLContext* own) {
-    return firstOfWindow(view, [own](QOpenGLContext* context) {
+QOpenGLContext* contextOutsideGroup(QWidget& view, QOpenGLContext* own, const SurfaceHost& host) {
+    return firstOfWindow(view, host, [own](QOpenGLContext* context) {
         return context != own && !QOpenGLContext::areSharing(context, own);
     });
 }

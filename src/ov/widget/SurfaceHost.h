@@ -1,9 +1,13 @@
 #ifndef OV_WIDGET_SURFACEHOST_H
 #define OV_WIDGET_SURFACEHOST_H
 
+#include <exception>
+
 class QKeyEvent;
 class QMouseEvent;
+class QOpenGLContext;
 class QWheelEvent;
+class QWidget;
 
 namespace ov {
 
@@ -35,6 +39,16 @@ public:
     // the frame once they have returned. The surface leaves its state as it
     // was, for that frame.
     virtual bool holdFrame() = 0;
+    // A listener's exception from a frame that the toolkit asked for, as in
+    // its grab of the window, which would be left half done: it leaves the
+    // GUI thread's event loop at its next turn instead, as one from a frame
+    // of the frame loop does.
+    virtual void frameFailed(std::exception_ptr failure) = 0;
+    // The context of the surface of a view like the host that `widget` is,
+    // where that surface is no GL widget of the toolkit's (a native window),
+    // for the search of a context to share with; null for any other widget,
+    // and for a view that is going.
+    virtual QOpenGLContext* viewContext(QWidget& widget) const = 0;
 
     virtual void inputKeyPress(const QKeyEvent& event) = 0;
     virtual void inputKeyRelease(const QKeyEvent& event) = 0;

@@ -8,6 +8,8 @@
 
 #include "WaylandPointerLock.h"
 
+#include "WindowSystem.h"
+
 #ifdef OV_WAYLAND_POINTER_LOCK
 
 #include "pointer-constraints-unstable-v1-client-protocol.h"
@@ -160,7 +162,7 @@ void* nativeResource(const char* name) {
 } // namespace
 
 std::unique_ptr<WaylandPointerLock> WaylandPointerLock::create() {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!onWayland())
         return nullptr;
     auto* display = static_cast<wl_display*>(nativeResource("wl_display"));
     if (!display)

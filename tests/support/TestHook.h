@@ -1,0 +1,23 @@
+#ifndef OV_TESTS_TESTHOOK_H
+#define OV_TESTS_TESTHOOK_H
+
+// The one place where the tests look inside the library: at state of the
+// frame cycle that no call shows until a later one, where a model checks it
+// after every operation.
+
+#include "ov/widget/RenderCycle.h"
+
+#include <cstddef>
+
+namespace ov {
+
+struct TestHook {
+    // Entries still waiting for create.
+    static std::size_t waitingListeners(const RenderCycle& cycle) { return cycle.initCount; }
+    // A stop asked for from inside callbacks, carried out by the next paint.
+    static bool stopRequested(const RenderCycle& cycle) { return cycle.stopRequested; }
+};
+
+} // namespace ov
+
+#endif
