@@ -18,22 +18,11 @@
 #   examples.sh SOURCE_DIR TREE WORK_DIR QT_MAJOR
 set -euo pipefail
 src=$1 tree=$2 work=$3 qt=$4
+ov_src=$src
+# fail, quietly
+. "$src/tests/package/common.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-quietly() {
-    local log=$1
-    shift
-    "$@" >"$log" 2>&1 || {
-        cat "$log" >&2
-        fail "$*"
-    }
-}
-
-package=OrvaneEngineWidget
-[ "$qt" = 6 ] || package=OrvaneEngineWidget-qt5
+package=$(package_of "$qt")
 rm -rf "$work"
 mkdir -p "$work/project" "$work/readme"
 prefix=$work/prefix
