@@ -520,6 +520,12 @@ private Q_SLOTS:
         const QPoint target = widget.mapToGlobal(QPoint(100, widget.height() - 1 - 80));
         look = true;
         QVERIFY(ovtest::await([&] { return QCursor::pos() == target; }, 10000));
+        // Until the frames see it there: a move that a frame posted before
+        // would undo the user's below.
+        QVERIFY(ovtest::await([&] { return widget.getMouseX() == 100 && widget.getMouseY() == 80; },
+                              10000));
+        const int seenFrom = view.calls.renders;
+        QVERIFY(ovtest::await([&] { return view.calls.renders > seenFrom + 2; }, 10000));
         // The user moves it right; the next frames see how far.
         QCursor::setPos(target + QPoint(40, 0));
         QVERIFY(ovtest::await([&] { return sawDelta.load(); }, 10000));
