@@ -232,6 +232,10 @@ class TeardownTest : public QObject {
 
     Journal journal;
 
+Q_SIGNALS:
+    // A listener's request to delete the widget or its window.
+    void deletionAsked();
+
 private Q_SLOTS:
     void init() { journal.start(); }
     void cleanup() { journal.verifyClean(); }
@@ -424,9 +428,13 @@ private Q_SLOTS:
         };
         auto* a = new Probe(QStringLiteral("A"));
         auto* b = new Probe(QStringLiteral("B"));
+        // Posted through a connection made here, so that the call's closure is
+        // written on this thread: the toolkit's queue, which orders it, is
+        // out of the race detector's sight.
+        connect(this, &TeardownTest::deletionAsked, &poster, deleteTarget, Qt::QueuedConnection);
         const auto fromListener = [&](ov::OVRenderArea&) {
             if (posted)
-                QMetaObject::invokeMethod(&poster, deleteTarget, Qt::QueuedConnection);
+                Q_EMIT deletionAsked();
             else
                 deleteTarget();
         };
