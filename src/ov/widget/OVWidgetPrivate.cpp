@@ -100,6 +100,10 @@ void OVWidgetPrivate::setRenderThread(bool on) {
         RenderThread::acquire();
         auto* made = new CallTarget;
         made->moveToThread(RenderThread::thread());
+        // Set up before another thread's request can reach the render
+        // thread, which then reads both.
+        cycle.setArea(*frameArea);
+        surface->setThreaded(made, [this] { requestFrameFromAnyThread(); });
         const std::lock_guard<std::mutex> lock(frameObjectLock);
         frameObject = made;
         threaded = true;
@@ -115,10 +119,10 @@ void OVWidgetPrivate::setRenderThread(bool on) {
         ending->run([ending] { delete ending; });
         frameRequested = false;
         RenderThread::release();
+        // No callback has run yet: the surface does not exist.
+        cycle.setArea(owner);
+        surface->setThreaded(nullptr, [this] { requestFrameFromAnyThread(); });
     }
-    // No callback has run yet: the surface does not exist.
-    cycle.setArea(on ? *frameArea : static_cast<OVRenderArea&>(owner));
-    surface->setThreaded(frameObject, [this] { requestFrameFromAnyThread(); });
     renderEvery(interval, seconds);
 }
 
