@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -116,28 +117,43 @@ private:
     std::vector<bool> buttonFrames;
 };
 
-// Counts the releases of one key and of the left button that reach the host.
+// Counts the releases of one key and of the left button that reach the host,
+// and the longest time either was held, by the server's clock.
 class ReleaseCount : public QObject {
 public:
     explicit ReleaseCount(int key) : key(key) {}
     int of(bool button) const { return button ? buttons : keys; }
+    qint64 longestHold() const { return longest; }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease) {
-            const auto* release = static_cast<QKeyEvent*>(event);
-            if (release->key() == key && !release->isAutoRepeat())
-                ++keys;
-        } else if (event->type() == QEvent::MouseButtonRelease &&
+        const auto type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == this->key && !key->isAutoRepeat())
+                note(type == QEvent::KeyRelease, key->timestamp(), keys);
+        } else if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            ++buttons;
+            note(type == QEvent::MouseButtonRelease, static_cast<QMouseEvent*>(event)->timestamp(),
+                 buttons);
         }
         return false;
     }
 
 private:
+    void note(bool release, qint64 at, int& count) {
+        if (!release) {
+            pressedAt = at;
+            return;
+        }
+        ++count;
+        longest = std::max(longest, at - pressedAt);
+    }
+
     const int key;
     int keys = 0;
     int buttons = 0;
+    qint64 pressedAt = 0;
+    qint64 longest = 0;
 };
 
 // The lengths, in frames, of the runs of frames that saw the input held.
@@ -432,10 +448,16 @@ private Q_SLOTS:
             for (int run : runs)
                 QVERIFY2(run == 1 || run == 2, qPrintable(report));
         } else {
-            // Only what is down when a frame starts: no tap is seen twice.
+            // Only what is down when a frame starts: a tap is seen by the
+            // frames that start while it is held, two for a hold shorter
+            // than a frame; a loaded machine may hold it longer.
             QVERIFY2(runs.size() <= taps, qPrintable(report));
+            const int spanned = 2 + int(releases.longestHold() / 16);
             for (int run : runs)
-                QVERIFY2(run <= 2, qPrintable(report));
+                QVERIFY2(
+                    run <= spanned,
+                    qPrintable(report +
+                               QStringLiteral(", held up to %1 ms").arg(releases.longestHold())));
         }
     }
 };
