@@ -442,22 +442,20 @@ private Q_SLOTS:
             return lengths.join(QLatin1Char(' '));
         }());
         QVERIFY2(!frames.back(), qPrintable(report));
+        // A tap is seen by the frames that start while it is held, two for a
+        // hold shorter than a frame; a loaded machine may hold it longer.
+        const int spanned = 2 + int(releases.longestHold() / 16);
+        const QString held = QStringLiteral(", held up to %1 ms").arg(releases.longestHold());
         if (sticky) {
             // Each tap seen, by the frames it spanned or the one after it.
             QVERIFY2(runs.size() == taps, qPrintable(report));
             for (int run : runs)
-                QVERIFY2(run == 1 || run == 2, qPrintable(report));
+                QVERIFY2(run >= 1 && run <= spanned, qPrintable(report + held));
         } else {
-            // Only what is down when a frame starts: a tap is seen by the
-            // frames that start while it is held, two for a hold shorter
-            // than a frame; a loaded machine may hold it longer.
+            // Only what is down when a frame starts: no tap is seen by more.
             QVERIFY2(runs.size() <= taps, qPrintable(report));
-            const int spanned = 2 + int(releases.longestHold() / 16);
             for (int run : runs)
-                QVERIFY2(
-                    run <= spanned,
-                    qPrintable(report +
-                               QStringLiteral(", held up to %1 ms").arg(releases.longestHold())));
+                QVERIFY2(run <= spanned, qPrintable(report + held));
         }
     }
 };
