@@ -7,8 +7,8 @@
 #include "../tests/support/CycleArea.h"
 #include "../tests/support/NoopListener.h"
 
-#include "ov/widget/MonotonicClock.h"
-#include "ov/widget/RenderCycle.h"
+#include "ov/widget/core/MonotonicClock.h"
+#include "ov/widget/core/RenderCycle.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 # Without the lock the same file gives a lock that is never there.
 target_sources(OrvaneEngineWidgetObjects PRIVATE
-    ${PROJECT_SOURCE_DIR}/src/ov/widget/WaylandPointerLock.cpp
-    ${PROJECT_SOURCE_DIR}/src/ov/widget/WaylandPointerLock.h)
+    ${PROJECT_SOURCE_DIR}/src/ov/widget/input/WaylandPointerLock.cpp
+    ${PROJECT_SOURCE_DIR}/src/ov/widget/input/WaylandPointerLock.h)
 
 set(OV_WAYLAND_POINTER_LOCK OFF)
 if(OV_QT_MAJOR EQUAL 6)

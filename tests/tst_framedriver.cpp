@@ -4,8 +4,8 @@
 
 #include "support/Await.h"
 
-#include "ov/widget/FrameClient.h"
-#include "ov/widget/FrameDriver.h"
+#include "ov/widget/frame/FrameClient.h"
+#include "ov/widget/frame/FrameDriver.h"
 
 #include <QtTest>
 

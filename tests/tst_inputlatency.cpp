@@ -20,7 +20,7 @@
 
 #include <memory>
 
-#include "ov/widget/QueuedInput.h"
+#include "ov/widget/input/QueuedInput.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // as the toolkit builds them from a real keyboard (with native scan codes)
 // and with the frame boundaries that the widget reports.
 
-#include "ov/widget/InputState.h"
+#include "ov/widget/input/InputState.h"
 
 #include <ov/render/KeyCodes.h>
 

@@ -10,7 +10,7 @@
 #include "support/Xdotool.h"
 
 #include "ov/widget/OVWidgetPrivate.h"
-#include "ov/widget/WaylandPointerLock.h"
+#include "ov/widget/input/WaylandPointerLock.h"
 
 #include <ov/widget/OVWidget.h>
 

@@ -1,7 +1,7 @@
 // The smoothed pointer displacement and the screen target of a warp, without
 // a window: the clock readings are given.
 
-#include "ov/widget/PointerWarp.h"
+#include "ov/widget/input/PointerWarp.h"
 
 #include <QtTest>
 

@@ -6,8 +6,8 @@
 #include "support/Probe.h"
 #include "support/TestHook.h"
 
-#include "ov/widget/RenderCycle.h"
-#include "ov/widget/RepaintInterval.h"
+#include "ov/widget/core/RenderCycle.h"
+#include "ov/widget/core/RepaintInterval.h"
 
 #include <ov/engine/Exception.h>
 #include <ov/render/OVRenderArea.h>

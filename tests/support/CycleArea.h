@@ -4,7 +4,7 @@
 // What the frame cycle needs of a render area, for driving it without a
 // widget, and a clock the test sets.
 
-#include "ov/widget/RenderCycle.h"
+#include "ov/widget/core/RenderCycle.h"
 
 #include <ov/render/OVRenderArea.h>
 

@@ -5,7 +5,7 @@
 // frame cycle that no call shows until a later one, where a model checks it
 // after every operation.
 
-#include "ov/widget/RenderCycle.h"
+#include "ov/widget/core/RenderCycle.h"
 
 #include <cstddef>
 

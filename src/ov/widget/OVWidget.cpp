@@ -1,12 +1,12 @@
-#include "OVWidget.h"
+#include <ov/widget/OVWidget.h>
 
-#include "CallerStack.h"
-#include "FrameArea.h"
-#include "InputEvents.h"
-#include "OVWidgetPrivate.h"
-#include "RepaintInterval.h"
+#include "ov/widget/core/CallerStack.h"
+#include "ov/widget/frame/FrameArea.h"
+#include "ov/widget/input/InputEvents.h"
+#include "ov/widget/OVWidgetPrivate.h"
+#include "ov/widget/core/RepaintInterval.h"
 
-#include "../engine/Logger.h"
+#include "ov/engine/Logger.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

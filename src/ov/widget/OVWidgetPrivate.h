@@ -1,12 +1,12 @@
 #ifndef OV_WIDGET_OVWIDGETPRIVATE_H
 #define OV_WIDGET_OVWIDGETPRIVATE_H
 
-#include "FrameClient.h"
-#include "InputState.h"
-#include "PointerWarp.h"
-#include "RenderCycle.h"
-#include "RenderSurface.h"
-#include "SurfaceHost.h"
+#include "ov/widget/frame/FrameClient.h"
+#include "ov/widget/input/InputState.h"
+#include "ov/widget/input/PointerWarp.h"
+#include "ov/widget/core/RenderCycle.h"
+#include "ov/widget/surface/RenderSurface.h"
+#include "ov/widget/surface/SurfaceHost.h"
 
 #include <QEvent>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "PointerWarp.h"
+#include "ov/widget/input/PointerWarp.h"
 
-#include "IntRange.h"
+#include "ov/widget/core/IntRange.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #ifndef OV_WIDGET_OVNATIVESURFACE_H
 #define OV_WIDGET_OVNATIVESURFACE_H
 
-#include "RenderSurface.h"
-#include "SurfaceInput.h"
+#include "ov/widget/surface/RenderSurface.h"
+#include "ov/widget/surface/SurfaceInput.h"
 
 #include <QPointer>
 #include <QSurfaceFormat>

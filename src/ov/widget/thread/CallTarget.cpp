@@ -1,4 +1,4 @@
-#include "CallTarget.h"
+#include "ov/widget/thread/CallTarget.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -6,9 +6,9 @@
 // through its platform native interface (private headers). Not done here:
 // confining the pointer, or locking on more than the first seat.
 
-#include "WaylandPointerLock.h"
+#include "ov/widget/input/WaylandPointerLock.h"
 
-#include "WindowSystem.h"
+#include "ov/widget/surface/WindowSystem.h"
 
 #ifdef OV_WAYLAND_POINTER_LOCK
 

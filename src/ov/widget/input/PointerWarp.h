@@ -1,7 +1,7 @@
 #ifndef OV_WIDGET_POINTERWARP_H
 #define OV_WIDGET_POINTERWARP_H
 
-#include "../engine/Vector.h"
+#include "ov/engine/Vector.h"
 
 #include <QPoint>
 

@@ -1,11 +1,11 @@
-#include "OVInternalWidget.h"
+#include "ov/widget/surface/OVInternalWidget.h"
 
-#include "CallTarget.h"
-#include "FramebufferRead.h"
-#include "InputEvents.h"
-#include "PaintTarget.h"
-#include "RenderThread.h"
-#include "WindowSystem.h"
+#include "ov/widget/thread/CallTarget.h"
+#include "ov/widget/gl/FramebufferRead.h"
+#include "ov/widget/input/InputEvents.h"
+#include "ov/widget/surface/PaintTarget.h"
+#include "ov/widget/thread/RenderThread.h"
+#include "ov/widget/surface/WindowSystem.h"
 
 #include <ov/engine/Exception.h>
 

@@ -1,4 +1,4 @@
-#include "FrameHandOver.h"
+#include "ov/widget/thread/FrameHandOver.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>

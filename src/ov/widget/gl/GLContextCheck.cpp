@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "GLContextCheck.h"
+#include "ov/widget/gl/GLContextCheck.h"
 
 #include <ov/engine/Exception.h>
 

@@ -1,6 +1,6 @@
-#include "RenderCycle.h"
+#include "ov/widget/core/RenderCycle.h"
 
-#include "../engine/Logger.h"
+#include "ov/engine/Logger.h"
 
 #include <ov/render/OVRenderListener.h>
 

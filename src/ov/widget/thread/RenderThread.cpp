@@ -1,4 +1,4 @@
-#include "RenderThread.h"
+#include "ov/widget/thread/RenderThread.h"
 
 #include <QThread>
 

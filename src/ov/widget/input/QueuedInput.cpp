@@ -1,4 +1,4 @@
-#include "QueuedInput.h"
+#include "ov/widget/input/QueuedInput.h"
 
 #ifdef OV_QUEUED_INPUT
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "FrameArea.h"
+#include "ov/widget/frame/FrameArea.h"
 
-#include "OVWidgetPrivate.h"
+#include "ov/widget/OVWidgetPrivate.h"
 
 namespace ov {
 

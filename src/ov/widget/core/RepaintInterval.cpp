@@ -1,4 +1,4 @@
-#include "RepaintInterval.h"
+#include "ov/widget/core/RepaintInterval.h"
 
 #include <ov/engine/Exception.h>
 

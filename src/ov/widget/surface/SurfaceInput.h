@@ -1,7 +1,7 @@
 #ifndef OV_WIDGET_SURFACEINPUT_H
 #define OV_WIDGET_SURFACEINPUT_H
 
-#include "SurfaceHost.h"
+#include "ov/widget/surface/SurfaceHost.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "WindowSystem.h"
+#include "ov/widget/surface/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

@@ -1,4 +1,4 @@
-#include "CallerStack.h"
+#include "ov/widget/core/CallerStack.h"
 
 #include <pthread.h>
 

@@ -1,9 +1,9 @@
 #ifndef OV_WIDGET_OVINTERNALWIDGET_H
 #define OV_WIDGET_OVINTERNALWIDGET_H
 
-#include "FrameHandOver.h"
-#include "RenderSurface.h"
-#include "SurfaceInput.h"
+#include "ov/widget/thread/FrameHandOver.h"
+#include "ov/widget/surface/RenderSurface.h"
+#include "ov/widget/surface/SurfaceInput.h"
 
 #include <QOpenGLWidget>
 #include <QSize>

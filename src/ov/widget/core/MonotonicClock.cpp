@@ -1,4 +1,4 @@
-#include "MonotonicClock.h"
+#include "ov/widget/core/MonotonicClock.h"
 
 #include <QDeadlineTimer>
 

@@ -1,4 +1,4 @@
-#include "KeyTable.h"
+#include "ov/widget/input/KeyTable.h"
 
 #include <ov/render/KeyCodes.h>
 

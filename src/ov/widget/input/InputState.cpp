@@ -1,8 +1,8 @@
-#include "InputState.h"
+#include "ov/widget/input/InputState.h"
 
-#include "InputEvents.h"
-#include "IntRange.h"
-#include "KeyTable.h"
+#include "ov/widget/input/InputEvents.h"
+#include "ov/widget/core/IntRange.h"
+#include "ov/widget/input/KeyTable.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "FramebufferRead.h"
+#include "ov/widget/gl/FramebufferRead.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>

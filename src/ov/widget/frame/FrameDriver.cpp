@@ -1,8 +1,8 @@
-#include "FrameDriver.h"
+#include "ov/widget/frame/FrameDriver.h"
 
-#include "FrameClient.h"
-#include "MonotonicClock.h"
-#include "QueuedInput.h"
+#include "ov/widget/frame/FrameClient.h"
+#include "ov/widget/core/MonotonicClock.h"
+#include "ov/widget/input/QueuedInput.h"
 
 #include <QSocketNotifier>
 

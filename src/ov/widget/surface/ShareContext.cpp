@@ -1,6 +1,6 @@
-#include "ShareContext.h"
+#include "ov/widget/surface/ShareContext.h"
 
-#include "SurfaceHost.h"
+#include "ov/widget/surface/SurfaceHost.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
