@@ -1,8 +1,8 @@
 #include <ov/widget/OVWidget.h>
 
 #include "ov/widget/core/CallerStack.h"
-#include "ov/widget/frame/FrameArea.h"
-#include "ov/widget/input/InputEvents.h"
+#include "ov/widget/FrameArea.h"
+#include "ov/widget/core/InputEvents.h"
 #include "ov/widget/OVWidgetPrivate.h"
 #include "ov/widget/core/RepaintInterval.h"
 

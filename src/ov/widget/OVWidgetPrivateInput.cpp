@@ -1,6 +1,6 @@
 #include "ov/widget/OVWidgetPrivate.h"
 
-#include "ov/widget/input/InputEvents.h"
+#include "ov/widget/core/InputEvents.h"
 
 #include <ov/widget/OVWidget.h>
 

@@ -1,6 +1,6 @@
 #include "ov/widget/input/InputState.h"
 
-#include "ov/widget/input/InputEvents.h"
+#include "ov/widget/core/InputEvents.h"
 #include "ov/widget/core/IntRange.h"
 #include "ov/widget/input/KeyTable.h"
 

@@ -2,7 +2,7 @@
 
 #include "ov/widget/thread/CallTarget.h"
 #include "ov/widget/gl/FramebufferRead.h"
-#include "ov/widget/input/InputEvents.h"
+#include "ov/widget/core/InputEvents.h"
 #include "ov/widget/surface/PaintTarget.h"
 #include "ov/widget/thread/RenderThread.h"
 #include "ov/widget/surface/WindowSystem.h"

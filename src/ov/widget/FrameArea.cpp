@@ -1,4 +1,4 @@
-#include "ov/widget/frame/FrameArea.h"
+#include "ov/widget/FrameArea.h"
 
 #include "ov/widget/OVWidgetPrivate.h"
 
