@@ -108,7 +108,7 @@ std::string runOnWidget(const Sequence& sequence, std::size_t& operations, std::
         // Threaded, the frames go on meanwhile: asked between two of them.
         bool inCallbacks = false;
         ov::OVWidgetPrivate& d = ov::OVWidgetPrivate::of(w);
-        d.onFrameThread([&] { inCallbacks = d.cycle.isInCallbacks(); });
+        d.frameThread.run([&] { inCallbacks = d.cycle.isInCallbacks(); });
         if (inCallbacks)
             return "still in callbacks after " + std::to_string(operations) + " operations";
     }

@@ -172,7 +172,7 @@ void OVWidget::setRenderThread(bool on) {
 }
 
 bool OVWidget::renderThread() const {
-    return d->threaded;
+    return d->frameThread.isOn();
 }
 
 void OVWidget::setFormat(const QSurfaceFormat& format) {

@@ -6,7 +6,7 @@
 #include "ov/widget/surface/OVNativeSurface.h"
 #include "ov/widget/surface/WindowSystem.h"
 #include "ov/widget/thread/CallTarget.h"
-#include "ov/widget/thread/RenderThread.h"
+#include "ov/widget/thread/FrameThread.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -42,9 +42,7 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
     : owner(owner),
       cycle(
           owner, [this] { emitFinished(); }, &monotonicMilliseconds, &monotonicNanoseconds),
-      surface(makeSurface(*this, nativeWindow)), pointerWarps(!onWayland()) {
-    // Dropped with the owner, as its posted events are.
-    guiCalls = new CallTarget(&owner);
+      frameThread(owner), surface(makeSurface(*this, nativeWindow)), pointerWarps(!onWayland()) {
     cycle.setBeforeCallback([this] { prepareCallback(); });
     cycle.setHeldFrame([this] {
         if (!orphaned)
@@ -54,7 +52,7 @@ OVWidgetPrivate::OVWidgetPrivate(OVWidget& owner, bool nativeWindow)
 
 bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
     bool taken = false;
-    onFrameThread([&] {
+    frameThread.run([&] {
         taken = cycle.addListener(listener);
         if (taken && cycle.createsOnPaint())
             requestFrame();
@@ -63,14 +61,14 @@ bool OVWidgetPrivate::addListener(OVRenderListener& listener) {
 }
 
 void OVWidgetPrivate::removeListener(OVRenderListener& listener) {
-    onFrameThread([&] {
+    frameThread.run([&] {
         makeContextCurrent();
         cycle.removeListener(listener);
     });
 }
 
 void OVWidgetPrivate::removeAllListeners() {
-    onFrameThread([&] {
+    frameThread.run([&] {
         makeContextCurrent();
         changeInput([](InputState& state) { state.framesEnded(); });
         cycle.removeAllListeners();
@@ -78,16 +76,16 @@ void OVWidgetPrivate::removeAllListeners() {
 }
 
 void OVWidgetPrivate::setPreciseClock(bool precise) {
-    onFrameThread([&] { cycle.setPreciseClock(precise); });
+    frameThread.run([&] { cycle.setPreciseClock(precise); });
 }
 
 void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
-    onFrameThread([&] { cycle.setCreateOnPaint(create); });
+    frameThread.run([&] { cycle.setCreateOnPaint(create); });
 }
 
 OVWidgetPrivate::~OVWidgetPrivate() {
     // A threaded widget's teardown has left the render thread already.
-    if (!threaded)
+    if (!frameThread.isOn())
         renderEvery(-1);
 }
 
@@ -114,22 +112,22 @@ void OVWidgetPrivate::makeContextCurrent() {
 }
 
 void OVWidgetPrivate::requireOwnThread(const char* operation) const {
-    if (QThread::currentThread() != owner.thread())
+    if (!frameThread.isViewThread())
         throw Exception(
             std::string("OVWidget::") + operation + " must be called on the widget's thread", 3);
 }
 
 void OVWidgetPrivate::requireFrameThread(const char* operation) const {
-    if (!threaded || !RenderThread::isCurrent())
+    if (!frameThread.isRenderThread())
         requireOwnThread(operation);
 }
 
 QSize OVWidgetPrivate::areaSize() const {
-    return threaded ? surface->pixelSize() : owner.size();
+    return frameThread.isOn() ? surface->pixelSize() : owner.size();
 }
 
 void OVWidgetPrivate::stopRendering() {
-    onFrameThread([this] {
+    frameThread.run([this] {
         makeContextCurrent();
         cycle.stop();
     });
@@ -138,24 +136,19 @@ void OVWidgetPrivate::stopRendering() {
 void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
     // A threaded widget is deleted only from the GUI thread, never from its
     // callbacks, which run on the render thread.
-    const bool inside = surfaceCalls > 0 || (!threaded && cycle.isInCallbacks());
-    onFrameThread([this] {
+    const bool inside = surfaceCalls > 0 || (!frameThread.isOn() && cycle.isInCallbacks());
+    frameThread.run([this] {
         renderEvery(-1);
         holdFinished = true;
         makeContextCurrent();
         cycle.shutdown();
-        if (!threaded)
+        if (!frameThread.isOn())
             return;
         surface->endFrames();
-        CallTarget* ending = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(frameObjectLock);
-            ending = std::exchange(frameObject, nullptr);
-        }
-        delete ending;
+        frameThread.end();
     });
-    if (threaded)
-        RenderThread::release();
+    if (frameThread.isOn())
+        frameThread.releaseEnded();
     if (inside) {
         // The calls under way return into this state and the surface.
         orphaned = true;
@@ -190,8 +183,8 @@ void OVWidgetPrivate::emitFinished() {
     // under the toolkit's paint of it; a stop carried out by a frame is
     // therefore announced once that paint has returned. The render thread
     // announces it on the GUI thread.
-    if (painting || threaded)
-        guiCalls->post([this] { Q_EMIT owner.finishedRendering(); });
+    if (painting || frameThread.isOn())
+        frameThread.postToView([this] { Q_EMIT owner.finishedRendering(); });
     else
         Q_EMIT owner.finishedRendering();
 }

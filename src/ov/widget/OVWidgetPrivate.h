@@ -7,6 +7,7 @@
 #include "ov/widget/core/RenderCycle.h"
 #include "ov/widget/surface/RenderSurface.h"
 #include "ov/widget/surface/SurfaceHost.h"
+#include "ov/widget/thread/FrameThread.h"
 
 #include <QEvent>
 #include <QSize>
@@ -25,7 +26,6 @@ class QWindow;
 
 namespace ov {
 
-class CallTarget;
 class OVWidget;
 class WaylandPointerLock;
 
@@ -117,11 +117,6 @@ public:
     // Before the surface exists: frames, the listeners and the pacing move
     // to the render thread, or back.
     void setRenderThread(bool on);
-    // Runs `call` where the frames are drawn, waiting for it: at once on
-    // that thread, else between two of its frames.
-    void onFrameThread(const std::function<void()>& call);
-    // What posted frame requests go to: it lives on the frames' thread.
-    CallTarget& frameTarget();
     // What a query reads: on the render thread the snapshot of the frame
     // under way, which the input does not stop for; on the GUI thread the
     // input as it stands, which that thread alone records.
@@ -137,8 +132,8 @@ public:
     };
     FrameReadings frameReadings();
     template <typename Read> auto readInput(Read read) {
-        if (!threaded || onRenderThread())
-            return read(threaded ? polledInput : input);
+        if (!frameThread.isOn() || onRenderThread())
+            return read(frameThread.isOn() ? polledInput : input);
         const std::lock_guard<std::mutex> lock(inputLock);
         return read(input);
     }
@@ -203,15 +198,9 @@ public:
     std::mutex inputLock;
     InputState polledInput;
     FrameReadings lastFrame; // under inputLock
-    // Set on the owner's thread before the surface exists, when no frame of
-    // the render thread reads them; the teardown's last call there clears
-    // frameObject while the owner's thread waits for it. A frame request from
-    // any thread reads them, and every write makes them, under
-    // frameObjectLock.
-    bool threaded = false;
-    CallTarget* frameObject = nullptr; // on the render thread while threaded
-    std::mutex frameObjectLock;
-    CallTarget* guiCalls;                // the owner's child, on its thread
+    // Where the frames are drawn, and the one place that tells which thread a
+    // caller is on.
+    FrameThread frameThread;
     std::atomic<bool> swapPosted{false}; // frameSwapped, on its way to the GUI thread
     std::atomic<bool> warpPosted{false}; // a pointer's move, on its way to the GUI thread
     bool skipPostedWarp = false;         // the GUI thread's: a host's move came since

@@ -3,7 +3,7 @@
 #include "ov/widget/frame/FrameDriver.h"
 #include "ov/widget/gl/GLContextCheck.h"
 #include "ov/widget/thread/CallTarget.h"
-#include "ov/widget/thread/RenderThread.h"
+#include "ov/widget/thread/FrameThread.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -22,7 +22,7 @@ namespace ov {
 
 void OVWidgetPrivate::renderEvery(int intervalMilliseconds, float seconds) {
     // The pacing belongs to the thread whose driver draws the frames.
-    onFrameThread([&] {
+    frameThread.run([&] {
         const bool driven = renderInterval >= 0;
         renderInterval = intervalMilliseconds;
         renderSeconds = seconds;
@@ -32,7 +32,7 @@ void OVWidgetPrivate::renderEvery(int intervalMilliseconds, float seconds) {
 }
 
 void OVWidgetPrivate::setExactPacing(bool exact) {
-    onFrameThread([&] {
+    frameThread.run([&] {
         if (exact == exactPacing)
             return;
         exactPacing = exact;
@@ -42,50 +42,27 @@ void OVWidgetPrivate::setExactPacing(bool exact) {
 }
 
 void OVWidgetPrivate::setRenderThread(bool on) {
-    if (on == threaded)
+    if (on == frameThread.isOn())
         return;
     const int interval = renderInterval;
     const float seconds = renderSeconds;
     renderEvery(-1);
     if (on) {
-        RenderThread::acquire();
-        auto* made = new CallTarget;
-        made->moveToThread(RenderThread::thread());
         // Set up before another thread's request can reach the render
         // thread, which then reads both.
-        cycle.setArea(*frameArea);
-        surface->setThreaded(made, [this] { requestFrameFromAnyThread(); });
-        const std::lock_guard<std::mutex> lock(frameObjectLock);
-        frameObject = made;
-        threaded = true;
+        frameThread.switchOn([this] {
+            cycle.setArea(*frameArea);
+            surface->setThreaded(&frameThread, [this] { requestFrameFromAnyThread(); });
+        });
     } else {
-        CallTarget* ending = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(frameObjectLock);
-            ending = std::exchange(frameObject, nullptr);
-            threaded = false;
-            // Requests on their way there go with it.
-            foreignRequest = false;
-        }
-        ending->run([ending] { delete ending; });
+        // Requests on their way there go with it.
+        frameThread.switchOff([this] { foreignRequest = false; });
         frameRequested = false;
-        RenderThread::release();
         // No callback has run yet: the surface does not exist.
         cycle.setArea(owner);
         surface->setThreaded(nullptr, [this] { requestFrameFromAnyThread(); });
     }
     renderEvery(interval, seconds);
-}
-
-void OVWidgetPrivate::onFrameThread(const std::function<void()>& call) {
-    if (threaded)
-        frameObject->run(call);
-    else
-        call();
-}
-
-CallTarget& OVWidgetPrivate::frameTarget() {
-    return threaded ? *frameObject : *guiCalls;
 }
 
 void OVWidgetPrivate::drive() {
@@ -110,7 +87,7 @@ void OVWidgetPrivate::requestFrame() {
         return;
     frameRequested = true;
     // Drawn outside the toolkit's paint of the window, as a driven frame is.
-    frameTarget().post([this] {
+    frameThread.target().post([this] {
         // Answered by a frame that started since.
         if (!frameRequested)
             return;
@@ -121,23 +98,23 @@ void OVWidgetPrivate::requestFrame() {
 }
 
 void OVWidgetPrivate::requestFrameFromAnyThread() {
-    const std::lock_guard<std::mutex> lock(frameObjectLock);
-    // A threaded widget's teardown has ended its frames.
-    if (threaded && !frameObject)
-        return;
-    CallTarget& target = frameTarget();
-    if (QThread::currentThread() == target.thread()) {
-        requestFrame();
-        return;
-    }
-    if (foreignRequest.exchange(true))
-        return;
-    // Posted to the owner, or its object on the render thread, so dropped
-    // with it.
-    // Asked again there: the frames may have left that thread meanwhile.
-    target.post([this] {
-        foreignRequest = false;
-        requestFrameFromAnyThread();
+    frameThread.fromAnyThread([this](FrameThread::Caller caller, CallTarget& target) {
+        // A threaded widget's teardown has ended its frames.
+        if (caller == FrameThread::Caller::framesEnded)
+            return;
+        if (caller == FrameThread::Caller::framesThread) {
+            requestFrame();
+            return;
+        }
+        if (foreignRequest.exchange(true))
+            return;
+        // Posted to the owner, or its object on the render thread, so dropped
+        // with it. Asked again there: the frames may have left that thread
+        // meanwhile.
+        target.post([this] {
+            foreignRequest = false;
+            requestFrameFromAnyThread();
+        });
     });
 }
 
@@ -156,11 +133,11 @@ void OVWidgetPrivate::initializeGL() {
     ++contextGeneration;
     prepareGLContext();
     contextReady = true;
-    if (!threaded) {
+    if (!frameThread.isOn()) {
         surface->widget()->setFocus();
         return;
     }
-    guiCalls->post([this] {
+    frameThread.postToView([this] {
         if (surface)
             surface->widget()->setFocus();
     });
@@ -178,7 +155,7 @@ void OVWidgetPrivate::resizeGL() {
     reshapedSize = size;
     reshapedDeviceSize = deviceSize;
     std::optional<QScopedValueRollback<int>> call;
-    if (!threaded)
+    if (!frameThread.isOn())
         call.emplace(surfaceCalls, surfaceCalls + 1);
     cycle.resize();
 }
@@ -202,18 +179,18 @@ bool OVWidgetPrivate::paintGL() {
         {
             const std::lock_guard<std::mutex> lock(inputLock);
             input.frameStarted();
-            if (threaded)
+            if (frameThread.isOn())
                 polledInput = input;
         }
         const auto frameEnd = qScopeGuard([this] {
             const std::lock_guard<std::mutex> lock(inputLock);
             input.frameEnded();
-            if (threaded)
+            if (frameThread.isOn())
                 lastFrame = {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
                              warp.getMouseDeltaY()};
         });
         std::optional<QScopedValueRollback<int>> call;
-        if (!threaded)
+        if (!frameThread.isOn())
             call.emplace(surfaceCalls, surfaceCalls + 1);
         drawn = cycle.paint();
     }
@@ -227,9 +204,9 @@ bool OVWidgetPrivate::paintGL() {
 void OVWidgetPrivate::frameSwapped() {
     // Announced on the GUI thread, once for the swaps of the render thread
     // since its last turn.
-    if (threaded && RenderThread::isCurrent()) {
+    if (frameThread.isRenderThread()) {
         if (!swapPosted.exchange(true))
-            guiCalls->post([this] {
+            frameThread.postToView([this] {
                 swapPosted = false;
                 frameSwapped();
             });
@@ -289,11 +266,11 @@ bool OVWidgetPrivate::holdFrame() {
 }
 
 bool OVWidgetPrivate::onRenderThread() const {
-    return threaded && QThread::currentThread() != owner.thread();
+    return frameThread.isRenderThread();
 }
 
 OVWidgetPrivate::FrameReadings OVWidgetPrivate::frameReadings() {
-    if (!threaded || onRenderThread())
+    if (!frameThread.isOn() || onRenderThread())
         return {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
                 warp.getMouseDeltaY()};
     const std::lock_guard<std::mutex> lock(inputLock);
@@ -332,7 +309,7 @@ void OVWidgetPrivate::paintFromTimer() {
 // events are.
 void OVWidgetPrivate::frameFailed(std::exception_ptr failure) {
     if (!orphaned)
-        guiCalls->post([failure] { std::rethrow_exception(failure); });
+        frameThread.postToView([failure] { std::rethrow_exception(failure); });
 }
 
 } // namespace ov

@@ -2,7 +2,7 @@
 
 #include "ov/widget/input/WaylandPointerLock.h"
 #include "ov/widget/thread/CallTarget.h"
-#include "ov/widget/thread/RenderThread.h"
+#include "ov/widget/thread/FrameThread.h"
 
 #include <ov/widget/OVWidget.h>
 
@@ -16,8 +16,8 @@
 namespace ov {
 
 void OVWidgetPrivate::showCursor(bool show) {
-    if (threaded && RenderThread::isCurrent()) {
-        guiCalls->post([this, show] { showCursor(show); });
+    if (frameThread.isRenderThread()) {
+        frameThread.postToView([this, show] { showCursor(show); });
         return;
     }
     const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
@@ -40,14 +40,14 @@ void OVWidgetPrivate::setMousePointer(int x, int y) {
         const QPoint bottomLeft = owner.mapToGlobal(QPoint(0, owner.height() - 1));
         QCursor::setPos(owner.screen(), PointerWarp::screenTarget(bottomLeft, x, y));
     };
-    if (threaded && !RenderThread::isCurrent()) {
+    if (frameThread.isOn() && !frameThread.isRenderThread()) {
         // The warp's measure belongs to the frames' thread, from where the
         // pointer is now; this caller moves it at once and reads the delta
         // it made.
         const int mouseX = owner.getMouseX();
         const int mouseY = owner.getMouseY();
         bool warped = false;
-        onFrameThread([&] {
+        frameThread.run([&] {
             warped = warp.warp(cycle.clockSeconds(), mouseX, mouseY, x, y);
             const std::lock_guard<std::mutex> lock(inputLock);
             lastFrame.mouseDeltaX = warp.getMouseDeltaX();
@@ -61,7 +61,7 @@ void OVWidgetPrivate::setMousePointer(int x, int y) {
         move();
         return;
     }
-    const bool later = threaded;
+    const bool later = frameThread.isOn();
     // The GUI thread moves the pointer later: one move on its way at a time,
     // as a later one would undo a move of the user's made since the frame's
     // snapshot.
@@ -80,7 +80,7 @@ void OVWidgetPrivate::setMousePointer(int x, int y) {
     if (mouseX == x && mouseY == y)
         return;
     warpPosted = true;
-    guiCalls->post([this, move] {
+    frameThread.postToView([this, move] {
         if (!std::exchange(skipPostedWarp, false))
             move();
         warpPosted = false;

@@ -1,10 +1,9 @@
 #include "ov/widget/surface/OVInternalWidget.h"
 
-#include "ov/widget/thread/CallTarget.h"
+#include "ov/widget/thread/FrameThread.h"
 #include "ov/widget/gl/FramebufferRead.h"
 #include "ov/widget/core/InputEvents.h"
 #include "ov/widget/surface/PaintTarget.h"
-#include "ov/widget/thread/RenderThread.h"
 #include "ov/widget/surface/WindowSystem.h"
 
 #include <ov/engine/Exception.h>
@@ -423,13 +422,13 @@ void OVInternalWidget::focusOutEvent(QFocusEvent* event) {
 
 namespace ov {
 
-void OVInternalWidget::setThreaded(CallTarget* frameObject, std::function<void()> request) {
+void OVInternalWidget::setThreaded(FrameThread* frameObject, std::function<void()> request) {
     frames = frameObject;
     requestThreadedFrame = frames ? std::move(request) : nullptr;
 }
 
 bool OVInternalWidget::onRenderThread() const {
-    return frames && RenderThread::isCurrent();
+    return frames && frames->isRenderThread();
 }
 
 // Inside the toolkit's initializeGL, its context current. The first is made
@@ -447,7 +446,7 @@ void OVInternalWidget::makeRenderContext() {
     made->setShareContext(context());
     const bool createdOk = made->create();
     if (renderContext) {
-        made->moveToThread(RenderThread::thread());
+        made->moveToThread(frames->thread());
         const auto back = qScopeGuard([this] { makeCurrent(); });
         frames->run([this, made, createdOk] {
             deleteRenderContext();
@@ -461,7 +460,7 @@ void OVInternalWidget::makeRenderContext() {
     renderContext = made;
     const auto moved = qScopeGuard([this] {
         renderContext->doneCurrent();
-        renderContext->moveToThread(RenderThread::thread());
+        renderContext->moveToThread(frames->thread());
         makeCurrent();
     });
     if (!createdOk || !renderContext->makeCurrent(offscreen))

@@ -47,7 +47,7 @@ public:
     // Threaded, the render thread draws into a buffer of a context of its
     // own, in the share group of the toolkit's, and hands each frame over;
     // the toolkit's paint shows the last one handed over.
-    void setThreaded(CallTarget* frames, std::function<void()> request) override;
+    void setThreaded(FrameThread* frames, std::function<void()> request) override;
     void endFrames() override;
 
 Q_SIGNALS:
@@ -96,7 +96,7 @@ private:
     // the render thread; `frames` is cleared by the render thread's last
     // call, endFrames(), which the GUI thread waits for. Both threads read
     // them as they stand.
-    CallTarget* frames = nullptr;
+    FrameThread* frames = nullptr;
     std::function<void()> requestThreadedFrame;
     mutable std::mutex shapeLock;
     Shape published;

@@ -1,9 +1,8 @@
 #include "ov/widget/surface/OVNativeSurface.h"
 
-#include "ov/widget/thread/CallTarget.h"
+#include "ov/widget/thread/FrameThread.h"
 #include "ov/widget/gl/FramebufferRead.h"
 #include "ov/widget/surface/PaintTarget.h"
-#include "ov/widget/thread/RenderThread.h"
 #include "ov/widget/surface/ShareContext.h"
 #include "ov/widget/surface/WindowSystem.h"
 
@@ -89,7 +88,7 @@ void OVNativeSurface::makeContext(bool onWindow) {
             obtained = context->format();
         }
         context->doneCurrent();
-        context->moveToThread(RenderThread::thread());
+        context->moveToThread(frames->thread());
     });
     context->setFormat(requestedFormat());
     context->setShareContext(shareContextFor(*container, host));
@@ -130,7 +129,7 @@ double OVNativeSurface::pixelRatio() const {
 }
 
 bool OVNativeSurface::onRenderThread() const {
-    return frames && RenderThread::isCurrent();
+    return frames && frames->isRenderThread();
 }
 
 unsigned OVNativeSurface::defaultFramebuffer() const {
@@ -254,7 +253,7 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
     paintNow();
 }
 
-void OVNativeSurface::setThreaded(CallTarget* frameObject, std::function<void()> request) {
+void OVNativeSurface::setThreaded(FrameThread* frameObject, std::function<void()> request) {
     frames = frameObject;
     requestThreadedFrame = frames ? std::move(request) : nullptr;
 }

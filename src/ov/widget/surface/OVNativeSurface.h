@@ -17,7 +17,7 @@ class QOpenGLContext;
 
 namespace ov {
 
-class CallTarget;
+class FrameThread;
 
 // The GL surface for full speed: a native window with its own context,
 // rendered straight into instead of through an offscreen buffer that the
@@ -48,7 +48,7 @@ public:
     QImage grabFramebuffer() override;
     void release(bool windowGoing) override;
 
-    void setThreaded(CallTarget* frames, std::function<void()> request) override;
+    void setThreaded(FrameThread* frames, std::function<void()> request) override;
     void endFrames() override;
 
 protected:
@@ -81,7 +81,7 @@ private:
     // the render thread; `frames` is cleared by the render thread's last
     // call, endFrames(), which the GUI thread waits for. Both threads read
     // them as they stand.
-    CallTarget* frames = nullptr;
+    FrameThread* frames = nullptr;
     std::function<void()> requestThreadedFrame;
     mutable std::mutex shapeLock;
     Shape published;

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace ov {
 
-class CallTarget;
+class FrameThread;
 
 // What the widget needs of its GL surface, whichever kind it is. The surface
 // lives in the widget tree through widget(), which owns it.
@@ -59,7 +59,7 @@ public:
     // Frames drawn on the render thread, where `frames` lives: the GUI thread
     // publishes the surface's state and asks for a frame through `request`.
     // Null: frames on the GUI thread.
-    virtual void setThreaded(CallTarget* frames, std::function<void()> request) = 0;
+    virtual void setThreaded(FrameThread* frames, std::function<void()> request) = 0;
     // On the render thread, after the last frame: the context goes there.
     virtual void endFrames() = 0;
 
