@@ -184,7 +184,7 @@ QImage OVNativeSurface::grabFramebuffer() {
         frames->run([this, &frame] {
             // Also when a listener throws out of the frame.
             const QScopedValueRollback<QImage*> reading(grabbed, &frame);
-            drawThreaded();
+            drawFrame();
         });
         return frame;
     }
@@ -208,16 +208,16 @@ void OVNativeSurface::release(bool) {
 }
 
 bool OVNativeSurface::event(QEvent* event) {
-    if (frames && event->type() == QEvent::PlatformSurface) {
-        // The render thread lets go of the window before its native surface
-        // goes, and draws nothing until it is back.
+    if (event->type() == QEvent::PlatformSurface) {
+        // The frames let go of the window before its native surface goes,
+        // and draw nothing until it is back.
         const bool gone = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                           QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed;
         {
             const std::lock_guard<std::mutex> lock(shapeLock);
             published.surfaceGone = gone;
         }
-        if (gone)
+        if (gone && frames)
             frames->run([this] {
                 if (context)
                     context->doneCurrent();
@@ -248,7 +248,6 @@ void OVNativeSurface::exposeEvent(QExposeEvent*) {
 }
 
 void OVNativeSurface::resizeEvent(QResizeEvent*) {
-    sized = false;
     ++publishedResizes;
     paintNow();
 }
@@ -256,73 +255,6 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 void OVNativeSurface::setThreaded(FrameThread* frameObject, std::function<void()> request) {
     frames = frameObject;
     requestThreadedFrame = frames ? std::move(request) : nullptr;
-}
-
-void OVNativeSurface::publishFrame() {
-    if (released)
-        return;
-    if (isExposed() && !container->size().isEmpty() && size() != container->size()) {
-        resize(container->size());
-        return;
-    }
-    // Made here: an offscreen surface is made on the GUI thread only.
-    if (!offscreen) {
-        offscreen = makeOffscreenSurface(screen(), requestedFormat(), this);
-    }
-    const bool exposed = isExposed() && !container->size().isEmpty();
-    if (exposed && !exposedFramePublished) {
-        exposedFramePublished = true;
-        // As on the GUI thread: a view of the window made its context after
-        // the first showing, so this one is made again in its group. The
-        // render thread draws nothing, nor reads the context, before it is
-        // told of the exposure below.
-        if (context && contextOutsideGroup(*container, context, host)) {
-            frames->run([this] {
-                context->doneCurrent();
-                delete context;
-                context = nullptr;
-            });
-            makeContext(false);
-        }
-    }
-    {
-        const std::lock_guard<std::mutex> lock(shapeLock);
-        published.exposed = exposed;
-        published.size = size();
-        published.ratio = devicePixelRatio();
-        published.resizes = publishedResizes;
-    }
-    requestThreadedFrame();
-}
-
-void OVNativeSurface::drawThreaded() {
-    {
-        const std::lock_guard<std::mutex> lock(shapeLock);
-        current = published;
-    }
-    if (!current.exposed || current.surfaceGone || host.holdFrame())
-        return;
-    // Made in the first showing, which comes before any exposed frame, and
-    // moved here.
-    if (!context)
-        return;
-    if (current.size != boundSize)
-        context->doneCurrent();
-    if (!context->makeCurrent(this))
-        return;
-    boundSize = current.size;
-    if (!threadSized || current.resizes != drawnResizes) {
-        threadSized = true;
-        drawnResizes = current.resizes;
-        host.resizeGL();
-    }
-    const bool drawn = host.paintGL();
-    if (drawn && grabbed)
-        *grabbed = readFramebuffer(context->defaultFramebufferObject(),
-                                   current.size * current.ratio, current.ratio);
-    context->swapBuffers(this);
-    if (drawn)
-        host.frameSwapped();
 }
 
 void OVNativeSurface::endFrames() {
@@ -335,50 +267,104 @@ void OVNativeSurface::endFrames() {
     context = nullptr;
 }
 
+// Every frame goes the same way, with the render thread or without: the GUI
+// thread publishes the window's shape, and the frame is drawn at that shape,
+// at once or on the render thread.
 void OVNativeSurface::paintNow() {
     if (framesEnded)
         return;
-    if (frames) {
-        if (onRenderThread())
-            drawThreaded();
-        else
-            publishFrame();
+    if (onRenderThread()) {
+        drawFrame();
         return;
     }
+    if (!publishFrame())
+        return;
+    if (frames)
+        requestThreadedFrame();
+    else
+        drawFrame();
+}
+
+// False where no frame is due. The render thread is told of a window that is
+// not exposed, and draws nothing then.
+bool OVNativeSurface::publishFrame() {
+    if (released)
+        return false;
     // Like the widget surface, which the toolkit neither makes nor paints
     // while it is empty. The container keeps this window at 1 x 1 then.
-    if (!isExposed() || container->size().isEmpty())
-        return;
+    const bool exposed = isExposed() && !container->size().isEmpty();
     // Nor inside a callback of its own, as from an event loop turned there.
-    if (host.holdFrame())
-        return;
+    if (!frames && (!exposed || host.holdFrame()))
+        return false;
     // When its screen goes, the toolkit keeps the window's device size and
     // gives it the ratio of another screen, while the container keeps its size.
     // The frame waits for the resize event.
-    if (size() != container->size()) {
+    if (exposed && size() != container->size()) {
         resize(container->size());
-        return;
+        return false;
     }
+    takeUpContext(exposed);
+    const std::lock_guard<std::mutex> lock(shapeLock);
+    published.exposed = exposed;
+    published.size = size();
+    published.ratio = devicePixelRatio();
+    published.resizes = publishedResizes;
+    return true;
+}
+
+// A view of the window made its context after this one's check in show(), so
+// this one is made again in that view's group, before any listener has seen
+// it. Where there is no offscreen surface, as on Wayland, the first expose
+// makes it.
+void OVNativeSurface::takeUpContext(bool exposed) {
+    if (frames && !offscreen)
+        offscreen = makeOffscreenSurface(screen(), requestedFormat(), this);
+    if (!exposed || exposedFramePublished)
+        return;
     if (!context) {
         makeContext(true);
-    } else if (boundSize.isEmpty() && contextOutsideGroup(*container, context, host)) {
-        // A view of the window made its context after this one's check in
-        // show(); no listener has seen this one yet, so it is made again in
-        // that view's group.
+        exposedFramePublished = true;
+        return;
+    }
+    exposedFramePublished = true;
+    if (!contextOutsideGroup(*container, context, host))
+        return;
+    // The render thread draws nothing, nor reads the context, before it is
+    // told of the exposure.
+    runOnFrames([this] {
+        context->doneCurrent();
         delete context;
         context = nullptr;
-        makeContext(true);
+    });
+    makeContext(!frames);
+}
+
+void OVNativeSurface::runOnFrames(const std::function<void()>& call) {
+    if (frames)
+        frames->run(call);
+    else
+        call();
+}
+
+// On either thread, at the shape published for it.
+void OVNativeSurface::drawFrame() {
+    {
+        const std::lock_guard<std::mutex> lock(shapeLock);
+        current = published;
     }
+    if (!current.exposed || current.surfaceGone || !context || host.holdFrame())
+        return;
     // Mesa's software driver on Wayland goes on drawing at the old size into
     // the buffer of a window resized since the last frame, past its end when
     // it shrank, unless the window is bound anew.
-    if (size() != boundSize)
+    if (current.size != boundSize)
         context->doneCurrent();
     if (!context->makeCurrent(this))
         return;
-    boundSize = size();
-    if (!sized) {
+    boundSize = current.size;
+    if (!sized || current.resizes != drawnResizes) {
         sized = true;
+        drawnResizes = current.resizes;
         host.resizeGL();
     }
     const bool drawn = host.paintGL();
@@ -386,10 +372,12 @@ void OVNativeSurface::paintNow() {
     if (released)
         return;
     if (drawn && grabbed)
-        *grabbed = readFramebuffer(context->defaultFramebufferObject(), devicePixelSize(),
-                                   devicePixelRatio());
+        *grabbed = readFramebuffer(context->defaultFramebufferObject(),
+                                   current.size * current.ratio, current.ratio);
     context->swapBuffers(this);
-    if (drawn && inGrabPaint)
+    // The render thread's frames are announced at the GUI thread's next turn
+    // anyway.
+    if (drawn && inGrabPaint && !frames)
         host.frameSwappedAfterPaint();
     else if (drawn)
         host.frameSwapped();

@@ -63,13 +63,16 @@ private:
     // through its container.
     bool keysComeThroughContainer() const;
     void exposeUnderParent();
-    // The GUI thread's part of a threaded frame.
-    void publishFrame();
-    void drawThreaded();
+    // The GUI thread's part of a frame, and the frame.
+    bool publishFrame();
+    void takeUpContext(bool exposed);
+    void drawFrame();
+    void runOnFrames(const std::function<void()>& call);
     bool onRenderThread() const;
 
-    // What the render thread draws at: taken by the GUI thread, copied at
-    // the start of each frame.
+    // What a frame draws at: published by the GUI thread, copied at the start
+    // of each frame, on whichever thread draws it. The one hand-over of the
+    // window's state.
     struct Shape {
         bool exposed = false;
         bool surfaceGone = false;
@@ -87,9 +90,9 @@ private:
     Shape published;
     unsigned publishedResizes = 0;
     std::optional<QSurfaceFormat> obtained; // by the render thread's context
-    Shape current;
+    Shape current;                          // the frame's, on the thread that draws it
     unsigned drawnResizes = 0;
-    bool threadSized = false;
+    bool sized = false;
     bool framesEnded = false;           // a threaded surface draws no more
     bool exposedFramePublished = false; // since then a listener may have the context
     // Made and checked when the window is first shown, before it is exposed,
@@ -111,7 +114,6 @@ private:
     QImage* grabbed = nullptr;
     bool inGrabPaint = false; // inside the toolkit's paint of the window
     const bool onWayland;
-    bool sized = false;
     QSize boundSize;
     bool released = false;
     bool hadKeyboard = false;
