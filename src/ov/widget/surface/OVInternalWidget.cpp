@@ -64,7 +64,7 @@ void OVInternalWidget::makeContextCurrent() {
 void OVInternalWidget::paintNow() {
     if (frames) {
         if (onRenderThread())
-            drawThreaded();
+            drawFrame(false);
         else
             publishFrame();
         return;
@@ -88,26 +88,93 @@ void OVInternalWidget::paintNow() {
         takeUpResize();
         return;
     }
-    drawAhead(false);
+    drawFrame(false);
 }
 
-void OVInternalWidget::drawAhead(bool resized) {
-    makeCurrent();
-    if (!isContextCurrent())
+// Every frame of this surface, on either thread, from either paint: its
+// target bound, the reshape once per size, the clear, the listeners, and the
+// frame handed on. insidePaint: the toolkit's paint of the window, which
+// composes it.
+void OVInternalWidget::drawFrame(bool reshape, bool insidePaint) {
+    if (!beginFrame(reshape))
         return;
-    if (resized) {
+    if (reshape) {
         host.resizeGL();
         // A listener may have deleted the widget, and the context with it.
         if (released)
             return;
+        // Cleared below is the surface, whatever the reshape bound.
+        QOpenGLContext::currentContext()->functions()->glBindFramebuffer(GL_FRAMEBUFFER,
+                                                                         defaultFramebuffer());
     }
     clearBuffer();
-    const bool drawn = host.paintGL();
-    drawnAhead = true;
-    shownFrame = true;
-    update();
-    if (drawn && !released)
-        announceFrame();
+    endFrame(host.paintGL(), insidePaint);
+}
+
+// What differs between the threads: the GUI thread draws into the toolkit's
+// buffer at the widget's size; the render thread into a buffer of its own
+// context, at the shape the GUI thread published, and reshapes when that
+// changed.
+bool OVInternalWidget::beginFrame(bool& reshape) {
+    if (!onRenderThread()) {
+        makeCurrent();
+        return isContextCurrent();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(shapeLock);
+        current = published;
+    }
+    if (!current.exposed || !renderContext || host.holdFrame())
+        return false;
+    if (!renderContext->makeCurrent(offscreen))
+        return false;
+    const QSize device = current.size * current.ratio;
+    if (!renderBuffer || renderBuffer->size() != device) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        format.setSamples(askedSamples);
+        renderBuffer = std::make_unique<QOpenGLFramebufferObject>(device, format);
+        renderBuffer->bind();
+        GLint got = 0;
+        renderContext->functions()->glGetIntegerv(GL_SAMPLES, &got);
+        renderBufferSamples = got;
+    }
+    renderBuffer->bind();
+    // The reshape dedups sizes of its own.
+    if (!threadSized || current.size != drawnSize || current.ratio != drawnRatio) {
+        threadSized = true;
+        drawnSize = current.size;
+        drawnRatio = current.ratio;
+        reshape = true;
+    }
+    return true;
+}
+
+// The GUI thread's frame is composed at the toolkit's next paint, or by the
+// paint under way; the render thread's is handed over to the GUI thread.
+void OVInternalWidget::endFrame(bool drawn, bool insidePaint) {
+    if (!onRenderThread()) {
+        shownFrame = true;
+        if (!insidePaint) {
+            drawnAhead = true;
+            update();
+        }
+        if (drawn && !released)
+            announceFrame();
+        return;
+    }
+    const QSize device = current.size * current.ratio;
+    if (drawn && grabbed)
+        *grabbed = readFramebuffer(renderBuffer->handle(), device, current.ratio);
+    // A grab that drew nothing, as once rendering has stopped, leaves the
+    // last frame shown, as the toolkit's grab does without the thread.
+    if (!drawn && grabbing)
+        return;
+    handOver.finishFrame(renderBuffer->handle(), device);
+    if (!updatePosted.exchange(true))
+        Q_EMIT frameHandedOver();
+    if (drawn)
+        host.frameSwapped();
 }
 
 void OVInternalWidget::announceFrame() {
@@ -151,7 +218,7 @@ void OVInternalWidget::takeUpResize(bool insidePaint) {
     if (size() == bufferSize && devicePixelRatioF() == bufferRatio) {
         // Made at this size already, as at the first show: the toolkit would
         // make it anew and go on composing the old one.
-        drawAhead(true);
+        drawFrame(true);
         return;
     }
     // The toolkit makes the framebuffer object anew, then resizes and paints.
@@ -336,19 +403,15 @@ void OVInternalWidget::paintGL() {
     // As for a grab inside a callback.
     if (host.holdFrame())
         return;
-    clearBuffer();
-    const bool drawn = host.paintGL();
-    shownFrame = true;
-    if (drawn && !released)
-        announceFrame();
+    drawFrame(false, true);
 }
 
 // Every frame draws the whole surface, and the buffer is cleared first, as the
 // toolkit's own GL widget does: a buffer whose contents are kept from the last
 // frame costs the software driver about a tenth of a frame.
 void OVInternalWidget::clearBuffer() {
-    context()->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
-                                    GL_STENCIL_BUFFER_BIT);
+    QOpenGLContext::currentContext()->functions()->glClear(
+        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 // A resize under way when the widget went ends in a paint of a surface that
@@ -517,53 +580,8 @@ void OVInternalWidget::drawForGrab(QImage* image) {
         // Also when a listener throws out of the frame.
         const QScopedValueRollback<QImage*> reading(grabbed, image);
         const QScopedValueRollback<bool> forGrab(grabbing, true);
-        drawThreaded();
+        drawFrame(false);
     });
-}
-
-void OVInternalWidget::drawThreaded() {
-    {
-        const std::lock_guard<std::mutex> lock(shapeLock);
-        current = published;
-    }
-    if (!current.exposed || !renderContext || host.holdFrame())
-        return;
-    if (!renderContext->makeCurrent(offscreen))
-        return;
-    const QSize device = current.size * current.ratio;
-    if (!renderBuffer || renderBuffer->size() != device) {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        format.setSamples(askedSamples);
-        renderBuffer = std::make_unique<QOpenGLFramebufferObject>(device, format);
-        renderBuffer->bind();
-        GLint got = 0;
-        renderContext->functions()->glGetIntegerv(GL_SAMPLES, &got);
-        renderBufferSamples = got;
-    }
-    renderBuffer->bind();
-    // The reshape dedups sizes of its own.
-    if (!threadSized || current.size != drawnSize || current.ratio != drawnRatio) {
-        threadSized = true;
-        drawnSize = current.size;
-        drawnRatio = current.ratio;
-        host.resizeGL();
-    }
-    renderBuffer->bind();
-    renderContext->functions()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
-                                        GL_STENCIL_BUFFER_BIT);
-    const bool drawn = host.paintGL();
-    if (drawn && grabbed)
-        *grabbed = readFramebuffer(renderBuffer->handle(), device, current.ratio);
-    // A grab that drew nothing, as once rendering has stopped, leaves the
-    // last frame shown, as the toolkit's grab does without the thread.
-    if (!drawn && grabbing)
-        return;
-    handOver.finishFrame(renderBuffer->handle(), device);
-    if (!updatePosted.exchange(true))
-        Q_EMIT frameHandedOver();
-    if (drawn)
-        host.frameSwapped();
 }
 
 } // namespace ov

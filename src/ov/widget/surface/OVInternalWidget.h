@@ -122,14 +122,15 @@ private:
     void deleteRenderContext(); // on the render thread
     // request: asks the render thread for a frame at it.
     void publishFrame(bool request = true);
-    void drawThreaded();
     // On the GUI thread: a frame at the shape as it stands, drawn and, into
     // `image` if given, read on the render thread.
     void drawForGrab(QImage* image);
 
-    // Draws a frame, after the reshape of a size taken up, for the
-    // toolkit's next paint to compose.
-    void drawAhead(bool resized);
+    // Every frame: after the reshape of a size taken up, for the toolkit's
+    // next paint to compose, or for the paint under way.
+    void drawFrame(bool reshape, bool insidePaint = false);
+    bool beginFrame(bool& reshape);
+    void endFrame(bool drawn, bool insidePaint);
     void waitForResize();
     // insidePaint: from the toolkit's paint of the window.
     void takeUpResize(bool insidePaint = false);
