@@ -17,7 +17,9 @@
 #include <QOpenGLExtraFunctions>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -38,6 +40,7 @@ QOpenGLExtraFunctions* gl() {
 const QColor background(51, 102, 153);
 const QColor corner(255, 204, 0);
 const QColor resized(0, 153, 51);
+const QColor overlaid(204, 51, 255);
 
 void clearTo(const QColor& colour) {
     gl()->glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f);
@@ -116,6 +119,18 @@ QString colourMismatch(const QImage& image, const QSize& size, const QColor& col
     return mismatch(image, size, [&colour](int, int) { return colour.rgb(); });
 }
 
+// Where the picture with the overlay's rectangle (`over`, in the view's
+// pixels) differs from the image; empty when it matches.
+QString overlaidMismatch(const QImage& image, const QSize& size, const QRect& over, double ratio) {
+    const QRect device(over.topLeft() * ratio, over.size() * ratio);
+    return mismatch(image, size, [&](int x, int y) {
+        if (device.contains(x, y))
+            return overlaid.rgb();
+        const bool inCorner = x < size.width() / 2 && y < size.height() / 2;
+        return (inCorner ? corner : background).rgb();
+    });
+}
+
 // A window with a margin around the view, so that a grab of the window must
 // place the view's frame.
 struct Window {
@@ -154,7 +169,7 @@ struct Window {
     }
 };
 
-enum class Grab { Framebuffer, Window, Render };
+enum class Grab { Framebuffer, Window, Render, Screen };
 
 QImage grabOf(Window& host, Grab how) {
     switch (how) {
@@ -162,6 +177,13 @@ QImage grabOf(Window& host, Grab how) {
         return host.view->grabFramebuffer();
     case Grab::Window:
         return host.grabbedView();
+    case Grab::Screen: {
+        // What the X server shows at the view, at device pixels.
+        const QPoint at = host.view->mapToGlobal(QPoint(0, 0));
+        return host.view->screen()
+            ->grabWindow(0, at.x(), at.y(), host.view->width(), host.view->height())
+            .toImage();
+    }
     case Grab::Render:
         break;
     }
@@ -478,6 +500,65 @@ private Q_SLOTS:
             QVERIFY2(colourMismatch(image, host.viewDeviceSize(), resized).isEmpty(),
                      qPrintable(colourMismatch(image, host.viewDeviceSize(), resized)));
         }
+        host.view->stopRendering();
+    }
+
+    void overlayOverTheFrame_data() {
+        QTest::addColumn<Grab>("how");
+        QTest::addRow("grabFramebuffer") << Grab::Framebuffer;
+        QTest::addRow("window grab") << Grab::Window;
+        QTest::addRow("window render") << Grab::Render;
+        QTest::addRow("screen") << Grab::Screen;
+    }
+
+    // The host's painter draws over the listener's frame, which leaves its
+    // own framebuffer bound, a tiny viewport and the scissor test on: every
+    // grab and the screen show the overlay where the painter put it, over
+    // the top-left corner and across the middle, at device pixels, on the
+    // thread that draws the frames. Cleared, the frames show none.
+    void overlayOverTheFrame() {
+        QFETCH(Grab, how);
+        if (how == Grab::Screen && ovtest::onWayland())
+            QSKIP("a Wayland client cannot read the screen");
+        Window host;
+        auto* picture = new Picture;
+        host.view->addRenderListener(*picture);
+        host.view->renderPeriodically(0.01f);
+        host.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        const QSize size = host.view->size();
+        const QRect over(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 8);
+        std::atomic<int> painted{0};
+        std::atomic<bool> offGuiThread{false};
+        host.view->setOverlay([&, over](QPainter& painter) {
+            offGuiThread = QThread::currentThread() != qApp->thread();
+            painter.fillRect(over, overlaid);
+            ++painted;
+        });
+        QVERIFY(await([&] { return painted >= 2; }, 10000));
+        QCOMPARE(offGuiThread.load(), ovtest::renderThread());
+        const QSize deviceSize = host.viewDeviceSize();
+        const double ratio = host.view->devicePixelRatioF();
+        QString wrong;
+        // The screen shows the frame once it is composed or swapped.
+        QVERIFY2(await(
+                     [&] {
+                         wrong = overlaidMismatch(grabOf(host, how), deviceSize, over, ratio);
+                         return wrong.isEmpty();
+                     },
+                     10000),
+                 qPrintable(wrong));
+
+        host.view->setOverlay({});
+        const int cleared = picture->renders;
+        QVERIFY(await([&] { return picture->renders >= cleared + 2; }, 10000));
+        QVERIFY2(await(
+                     [&] {
+                         wrong = pictureMismatch(grabOf(host, how), deviceSize);
+                         return wrong.isEmpty();
+                     },
+                     10000),
+                 qPrintable(wrong));
         host.view->stopRendering();
     }
 

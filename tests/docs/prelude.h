@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QObject>
+#include <QPainter>
 #include <QStatusBar>
 #include <QString>
 

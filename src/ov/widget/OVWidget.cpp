@@ -15,6 +15,8 @@
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace ov {
 
 OVWidget::OVWidget() : OVWidget(SurfaceKind::Widget) {}
@@ -186,6 +188,11 @@ void OVWidget::setFormat(const QSurfaceFormat& format) {
 
 QSurfaceFormat OVWidget::format() const {
     return d->surface->obtainedFormat();
+}
+
+void OVWidget::setOverlay(std::function<void(QPainter&)> paint) {
+    d->requireOwnThread("setOverlay");
+    d->setOverlay(std::move(paint));
 }
 
 QImage OVWidget::grabFramebuffer() {

@@ -12,6 +12,9 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 
+class QPainter;
+
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -221,6 +224,21 @@ public:
     /// call: a grab costs the frames nothing. Throws ov::Exception (code 3) off the widget's
     /// thread.
     QImage grabFramebuffer();
+
+    /// A picture painted over every frame that the listeners drew, after
+    /// their render and before the frame is handed on, so that grabs and the
+    /// screen show it: a HUD, a frame counter, labels. `paint` gets a painter
+    /// on the frame's framebuffer, in the widget's pixels at the device's
+    /// resolution; GL state the listeners left is no concern of it. It runs
+    /// where the frames are drawn: with the render thread on, on that
+    /// thread, so it reads only what is safe to read there, never the GUI's
+    /// widgets. Empty by default, which costs the frames nothing. Taken up
+    /// at the next frame; setting it waits for a frame under way, so a host
+    /// that clears it in its destructor is not called after. A function
+    /// rather than a virtual: a subclass's destructor would run beside a frame
+    /// of the render thread that calls it. Throws ov::Exception (code 3) off
+    /// the widget's thread.
+    void setOverlay(std::function<void(QPainter&)> paint);
 
     /// 640 x 480, so that a dock or a splitter gives the surface room.
     QSize sizeHint() const override;

@@ -79,6 +79,10 @@ void OVWidgetPrivate::setPreciseClock(bool precise) {
     frameThread.run([&] { cycle.setPreciseClock(precise); });
 }
 
+void OVWidgetPrivate::setOverlay(std::function<void(QPainter&)> paint) {
+    frameThread.run([&] { overlay = std::move(paint); });
+}
+
 void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
     frameThread.run([&] { cycle.setCreateOnPaint(create); });
 }

@@ -21,6 +21,7 @@
 
 class QObject;
 class QOpenGLContext;
+class QPainter;
 class QWidget;
 class QWindow;
 
@@ -89,6 +90,7 @@ public:
     void removeAllListeners();
     void setCreateOnNextFrame(bool create);
     void setPreciseClock(bool precise);
+    void setOverlay(std::function<void(QPainter&)> paint);
     // Settings of the input state, which the render thread's snapshot reads.
     template <typename Change> void changeInput(Change change) {
         const std::lock_guard<std::mutex> lock(inputLock);
@@ -180,6 +182,7 @@ public:
     // it, as it stands above this state and answers from it.
     std::unique_ptr<OVRenderArea, void (*)(OVRenderArea*)> frameArea{nullptr, nullptr};
     RenderCycle cycle;
+    std::function<void(QPainter&)> overlay; // the frames' thread's
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;

@@ -2,6 +2,7 @@
 
 #include "ov/widget/frame/FrameDriver.h"
 #include "ov/widget/gl/GLContextCheck.h"
+#include "ov/widget/gl/OverlayPaint.h"
 #include "ov/widget/thread/CallTarget.h"
 #include "ov/widget/thread/FrameThread.h"
 
@@ -193,6 +194,10 @@ bool OVWidgetPrivate::paintGL() {
         if (!frameThread.isOn())
             call.emplace(surfaceCalls, surfaceCalls + 1);
         drawn = cycle.paint();
+        if (drawn && overlay && !orphaned) {
+            const QSize deviceSize = surface->devicePixelSize();
+            paintOverlay(surface->defaultFramebuffer(), deviceSize, surface->pixelRatio(), overlay);
+        }
     }
     if (exactPeriod > 0)
         FrameDriver::current().frameDoneExact(exactPeriod);
