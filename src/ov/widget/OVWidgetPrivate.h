@@ -159,30 +159,37 @@ public:
     // until that call has returned.
     void destroyOwner(std::unique_ptr<OVWidgetPrivate>& self);
 
+    // Each field says which thread it belongs to. "The frames' thread's":
+    // that of FrameThread, reached from the GUI thread only through
+    // frameThread.run(), which hands over what either side wrote. "The GUI
+    // thread's": never read by a frame of the render thread. Any other is
+    // atomic or locked.
     OVWidget& owner;
     // Written where the context is made, on either thread, and read by the
     // frames of the render thread: atomic.
     std::atomic<bool> contextReady{false};
-    bool painting = false;
+    bool painting = false; // the frames' thread's
     // Calls from the surface under way, which continue after a slot or a
     // listener may have deleted the owner. The GUI thread's alone: a threaded
     // owner goes only once the render thread's frames have ended.
     int surfaceCalls = 0;
-    // The owner is gone; the surface's calls still to come are ignored.
+    // The owner is gone; the surface's calls still to come are ignored. The
+    // GUI thread's: a threaded owner is never orphaned.
     bool orphaned = false;
-    // The owner's destructor announces the stop itself, after the teardown.
+    // The owner's destructor announces the stop itself, after the teardown:
+    // written in its last call on the frames' thread, read once it returned.
     bool holdFinished = false;
     bool finishHeld = false;
     // One more for every context the surface gets; read by the host while a
     // threaded widget kind's render thread takes up a new one.
     std::atomic<unsigned long> contextGeneration{0};
-    QSize reshapedSize; // and in device pixels: what listeners were last told
+    QSize reshapedSize; // and in device pixels: what listeners were last told; the frames' thread's
     QSize reshapedDeviceSize;
     // The callbacks' area while threaded; outlives the cycle. The owner makes
     // it, as it stands above this state and answers from it.
     std::unique_ptr<OVRenderArea, void (*)(OVRenderArea*)> frameArea{nullptr, nullptr};
-    RenderCycle cycle;
-    std::function<void(QPainter&)> overlay; // the frames' thread's
+    RenderCycle cycle; // the frames' thread's, as the pacing below and the warp
+    std::function<void(QPainter&)> overlay;
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
     bool exactPacing = false;
@@ -191,15 +198,17 @@ public:
     // the render thread still reads it there: atomic.
     std::atomic<bool> frameRequested{false};
     std::atomic<bool> foreignRequest{false}; // from another thread, on its way
-    bool frameOnInput = false;               // every recorded input event asks for a frame
+    // The GUI thread's, these four, as the cursor and pointer fields at the end.
+    bool frameOnInput = false;    // every recorded input event asks for a frame
     bool inputRecorded = false;   // by the owner's event(), since the last event passed on
     int swapsAfterPaint = 0;      // frames whose frameSwapped waits for the toolkit's paint
     int announcing = 0;           // frameSwapped emissions under way
-    std::int64_t exactPeriod = 0; // nanoseconds of the exact group driving it, else 0
+    std::int64_t exactPeriod = 0; // of the exact group driving it, in ns, else 0; the frames'
+    // Recorded on the GUI thread; the render thread's frames take their
+    // snapshot of it, polledInput, under the lock.
     InputState input;
-    // Guards `input` while the render thread takes its snapshot.
     std::mutex inputLock;
-    InputState polledInput;
+    InputState polledInput;  // the render thread's
     FrameReadings lastFrame; // under inputLock
     // Where the frames are drawn, and the one place that tells which thread a
     // caller is on.
@@ -208,7 +217,9 @@ public:
     std::atomic<bool> warpPosted{false}; // a pointer's move, on its way to the GUI thread
     bool skipPostedWarp = false;         // the GUI thread's: a host's move came since
     PointerWarp warp;
-    RenderSurface* surface; // owned by the widget tree, through surface->widget()
+    // Owned by the widget tree, through surface->widget(); cleared by the GUI
+    // thread once the frames have ended.
+    RenderSurface* surface;
     // Whether QCursor::setPos moves the pointer; it does not on Wayland.
     bool pointerWarps = true;
     bool cursorHidden = false;
