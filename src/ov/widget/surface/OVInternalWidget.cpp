@@ -34,7 +34,7 @@ OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
         shownFrame = false;
         drawnAhead = false;
         // A new ratio alone comes without a resize event.
-        if (frames)
+        if (shape.threaded())
             publishFrame();
     });
     connect(
@@ -50,7 +50,7 @@ OVInternalWidget::OVInternalWidget(SurfaceHost& host) : SurfaceInput(host) {
 OVInternalWidget::~OVInternalWidget() = default;
 
 void OVInternalWidget::makeContextCurrent() {
-    if (onRenderThread()) {
+    if (shape.onRenderThread()) {
         if (renderContext)
             renderContext->makeCurrent(offscreen);
         return;
@@ -62,8 +62,8 @@ void OVInternalWidget::makeContextCurrent() {
 // object that its next composition shows: a listener may delete the window
 // from this frame, which it may not from inside that paint.
 void OVInternalWidget::paintNow() {
-    if (frames) {
-        if (onRenderThread())
+    if (shape.threaded()) {
+        if (shape.onRenderThread())
             drawFrame(false);
         else
             publishFrame();
@@ -116,14 +116,11 @@ void OVInternalWidget::drawFrame(bool reshape, bool insidePaint) {
 // context, at the shape the GUI thread published, and reshapes when that
 // changed.
 bool OVInternalWidget::beginFrame(bool& reshape) {
-    if (!onRenderThread()) {
+    if (!shape.onRenderThread()) {
         makeCurrent();
         return isContextCurrent();
     }
-    {
-        const std::lock_guard<std::mutex> lock(shapeLock);
-        current = published;
-    }
+    const FrameShape::Shape& current = shape.take();
     if (!current.exposed || !renderContext || host.holdFrame())
         return false;
     if (!renderContext->makeCurrent(offscreen))
@@ -153,7 +150,7 @@ bool OVInternalWidget::beginFrame(bool& reshape) {
 // The GUI thread's frame is composed at the toolkit's next paint, or by the
 // paint under way; the render thread's is handed over to the GUI thread.
 void OVInternalWidget::endFrame(bool drawn, bool insidePaint) {
-    if (!onRenderThread()) {
+    if (!shape.onRenderThread()) {
         shownFrame = true;
         if (!insidePaint) {
             drawnAhead = true;
@@ -163,6 +160,7 @@ void OVInternalWidget::endFrame(bool drawn, bool insidePaint) {
             announceFrame();
         return;
     }
+    const FrameShape::Shape& current = shape.frame();
     const QSize device = current.size * current.ratio;
     if (drawn && grabbed)
         *grabbed = readFramebuffer(renderBuffer->handle(), device, current.ratio);
@@ -190,7 +188,7 @@ void OVInternalWidget::announceFrame() {
 // one makes the context at once, inside show() where a failure of its check
 // belongs.
 void OVInternalWidget::resizeEvent(QResizeEvent* event) {
-    if (frames) {
+    if (shape.threaded()) {
         QOpenGLWidget::resizeEvent(event);
         publishFrame();
         return;
@@ -242,27 +240,25 @@ QWidget* OVInternalWidget::widget() {
 
 // The render thread reads the shape its frame is drawn at.
 QSize OVInternalWidget::pixelSize() const {
-    return onRenderThread() ? current.size : size();
+    return shape.size(size());
 }
 
 QSize OVInternalWidget::devicePixelSize() const {
-    if (onRenderThread())
-        return current.size * current.ratio;
-    return size() * devicePixelRatioF();
+    return shape.size(size()) * shape.ratio(devicePixelRatioF());
 }
 
 double OVInternalWidget::pixelRatio() const {
-    return onRenderThread() ? current.ratio : devicePixelRatioF();
+    return shape.ratio(devicePixelRatioF());
 }
 
 unsigned OVInternalWidget::defaultFramebuffer() const {
-    if (onRenderThread())
+    if (shape.onRenderThread())
         return renderBuffer ? renderBuffer->handle() : 0;
     return defaultFramebufferObject();
 }
 
 bool OVInternalWidget::isContextCurrent() const {
-    if (onRenderThread())
+    if (shape.onRenderThread())
         return renderContext && QOpenGLContext::currentContext() == renderContext;
     return context() && QOpenGLContext::currentContext() == context();
 }
@@ -287,7 +283,7 @@ QSurfaceFormat OVInternalWidget::obtainedFormat() const {
         return format();
     QSurfaceFormat got = context()->format();
     // Threaded, what the listeners draw into is the render thread's buffer.
-    const int drawnSamples = frames ? renderBufferSamples.load() : -1;
+    const int drawnSamples = shape.threaded() ? renderBufferSamples.load() : -1;
     got.setSamples(drawnSamples >= 0 ? drawnSamples : samples);
     got.setDepthBufferSize(depthBits);
     got.setStencilBufferSize(stencilBits);
@@ -300,7 +296,7 @@ QSurfaceFormat OVInternalWidget::obtainedFormat() const {
 QImage OVInternalWidget::grabFramebuffer() {
     if (!created)
         return QImage();
-    if (frames) {
+    if (shape.threaded()) {
         // A frame of the render thread's, read there; the shape as it stands.
         if (!renderContext || host.announcingFrame())
             return QImage();
@@ -340,7 +336,7 @@ void OVInternalWidget::initializeGL() {
     created = true;
     // Pointer moves are reported without a button held.
     setMouseTracking(true);
-    if (frames) {
+    if (shape.threaded()) {
         makeRenderContext();
         publishFrame();
         return;
@@ -359,7 +355,7 @@ void OVInternalWidget::resizeGL(int, int) {
     gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
     // The render thread reshapes at the size of its next frame.
-    if (frames)
+    if (shape.threaded())
         return;
     if (takingUpResize)
         host.resizeGL();
@@ -368,7 +364,7 @@ void OVInternalWidget::resizeGL(int, int) {
 }
 
 void OVInternalWidget::paintGL() {
-    if (frames) {
+    if (shape.threaded()) {
         // The toolkit's grab of the window: a frame of its own, as
         // grabFramebuffer() draws, at the size the grab has just taken up.
         if (!inPaintEvent && renderContext && !host.announcingFrame()) {
@@ -385,10 +381,10 @@ void OVInternalWidget::paintGL() {
         // Any other paint of the window, the toolkit's or the host's, asks
         // for a frame, as it draws one without the thread; a grab draws its
         // own.
-        if (!published.exposed)
+        if (!shape.lastPublished().exposed)
             publishFrame();
-        else if (inPaintEvent && !std::exchange(handOverPaint, false) && requestThreadedFrame)
-            requestThreadedFrame();
+        else if (inPaintEvent && !std::exchange(handOverPaint, false))
+            shape.request();
         return;
     }
     // The frame is in the framebuffer object already. A frame for a size
@@ -427,7 +423,7 @@ void OVInternalWidget::paintEvent(QPaintEvent* event) {
     if (released || resizeWaiting)
         return;
     // The render thread's frames need nothing of the GUI thread's callbacks.
-    if (frames) {
+    if (shape.threaded()) {
         QScopedValueRollback<bool> inPaint(inPaintEvent, true);
         QOpenGLWidget::paintEvent(event);
         return;
@@ -449,7 +445,7 @@ bool OVInternalWidget::event(QEvent* event) {
             return true;
         }
     }
-    if (frames && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    if (shape.threaded() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         const bool handled = QOpenGLWidget::event(event);
         publishFrame();
         return handled;
@@ -486,12 +482,7 @@ void OVInternalWidget::focusOutEvent(QFocusEvent* event) {
 namespace ov {
 
 void OVInternalWidget::setThreaded(FrameThread* frameObject, std::function<void()> request) {
-    frames = frameObject;
-    requestThreadedFrame = frames ? std::move(request) : nullptr;
-}
-
-bool OVInternalWidget::onRenderThread() const {
-    return frames && frames->isRenderThread();
+    shape.setThread(frameObject, std::move(request));
 }
 
 // Inside the toolkit's initializeGL, its context current. The first is made
@@ -509,9 +500,9 @@ void OVInternalWidget::makeRenderContext() {
     made->setShareContext(context());
     const bool createdOk = made->create();
     if (renderContext) {
-        made->moveToThread(frames->thread());
+        made->moveToThread(shape.frames()->thread());
         const auto back = qScopeGuard([this] { makeCurrent(); });
-        frames->run([this, made, createdOk] {
+        shape.frames()->run([this, made, createdOk] {
             deleteRenderContext();
             renderContext = made;
             if (!createdOk || !renderContext->makeCurrent(offscreen))
@@ -523,7 +514,7 @@ void OVInternalWidget::makeRenderContext() {
     renderContext = made;
     const auto moved = qScopeGuard([this] {
         renderContext->doneCurrent();
-        renderContext->moveToThread(frames->thread());
+        renderContext->moveToThread(shape.frames()->thread());
         makeCurrent();
     });
     if (!createdOk || !renderContext->makeCurrent(offscreen))
@@ -534,8 +525,7 @@ void OVInternalWidget::makeRenderContext() {
 // The last frame is over: nothing reaches the render thread's objects again.
 void OVInternalWidget::endFrames() {
     deleteRenderContext();
-    frames = nullptr;
-    requestThreadedFrame = nullptr;
+    shape.endThread();
 }
 
 void OVInternalWidget::deleteRenderContext() {
@@ -559,24 +549,23 @@ void OVInternalWidget::publishFrame(bool request) {
     // toolkit's first paint of the surface follows.
     const bool exposed = created && renderContext && !released && isVisible() &&
                          window()->testAttribute(Qt::WA_Mapped) && !size().isEmpty();
-    {
-        const std::lock_guard<std::mutex> lock(shapeLock);
+    shape.publish([&](FrameShape::Shape& published) {
         published.exposed = exposed;
         published.size = size();
         published.ratio = devicePixelRatioF();
-    }
+    });
     // A window that is shown but not yet mapped, as a dock just floated, tells
     // the widget nothing when it is: the toolkit paints what is due at its
     // first exposure, and the paint publishes again.
     if (!exposed && created && renderContext && !released && isVisible() && !size().isEmpty())
         update();
-    if (request && requestThreadedFrame)
-        requestThreadedFrame();
+    if (request)
+        shape.request();
 }
 
 void OVInternalWidget::drawForGrab(QImage* image) {
     publishFrame(false);
-    frames->run([this, image] {
+    shape.frames()->run([this, image] {
         // Also when a listener throws out of the frame.
         const QScopedValueRollback<QImage*> reading(grabbed, image);
         const QScopedValueRollback<bool> forGrab(grabbing, true);

@@ -1,6 +1,7 @@
 #ifndef OV_WIDGET_OVINTERNALWIDGET_H
 #define OV_WIDGET_OVINTERNALWIDGET_H
 
+#include "ov/widget/surface/FrameShape.h"
 #include "ov/widget/thread/FrameHandOver.h"
 #include "ov/widget/surface/RenderSurface.h"
 #include "ov/widget/surface/SurfaceInput.h"
@@ -85,22 +86,7 @@ private:
 
     void clearBuffer();
 
-    // What the render thread draws at: taken by the GUI thread, copied at
-    // the start of each frame.
-    struct Shape {
-        bool exposed = false;
-        QSize size;
-        double ratio = 1.0;
-    };
-    // Set on the GUI thread before the surface exists, so before any frame of
-    // the render thread; `frames` is cleared by the render thread's last
-    // call, endFrames(), which the GUI thread waits for. Both threads read
-    // them as they stand.
-    FrameThread* frames = nullptr;
-    std::function<void()> requestThreadedFrame;
-    mutable std::mutex shapeLock;
-    Shape published;
-    Shape current; // the render thread's
+    FrameShape shape;
     QSize drawnSize;
     double drawnRatio = 0.0;
     bool threadSized = false;
@@ -117,7 +103,6 @@ private:
     QImage* grabbed = nullptr;
     bool grabbing = false; // the render thread's: the frame is a grab's
 
-    bool onRenderThread() const;
     void makeRenderContext();
     void deleteRenderContext(); // on the render thread
     // request: asks the render thread for a frame at it.

@@ -59,7 +59,7 @@ void OVNativeSurface::makeContextCurrent() {
 bool OVNativeSurface::makeOffscreenCurrent() {
     if (!offscreen) {
         // Made on the GUI thread only, before any frame of the render thread.
-        if (onRenderThread())
+        if (shape.onRenderThread())
             return false;
         offscreen = makeOffscreenSurface(context->screen(), context->format(), this);
     }
@@ -78,17 +78,17 @@ bool OVNativeSurface::makeOffscreenCurrent() {
 // A threaded view's context then moves to the render thread, which draws
 // with it from the first frame on.
 void OVNativeSurface::makeContext(bool onWindow) {
-    context = new QOpenGLContext(frames ? nullptr : this);
+    context = new QOpenGLContext(shape.threaded() ? nullptr : this);
     // Moved even when the check fails: the render thread deletes it.
     const auto moved = qScopeGuard([this] {
-        if (!frames)
+        if (!shape.threaded())
             return;
         {
-            const std::lock_guard<std::mutex> lock(shapeLock);
+            const std::lock_guard<std::mutex> lock(shape.lock);
             obtained = context->format();
         }
         context->doneCurrent();
-        context->moveToThread(frames->thread());
+        context->moveToThread(shape.frames()->thread());
     });
     context->setFormat(requestedFormat());
     context->setShareContext(shareContextFor(*container, host));
@@ -115,21 +115,15 @@ QWidget* OVNativeSurface::widget() {
 
 // The render thread reads the shape its frame was drawn at.
 QSize OVNativeSurface::pixelSize() const {
-    return onRenderThread() ? current.size : size();
+    return shape.size(size());
 }
 
 QSize OVNativeSurface::devicePixelSize() const {
-    if (onRenderThread())
-        return current.size * current.ratio;
-    return size() * devicePixelRatio();
+    return shape.size(size()) * shape.ratio(devicePixelRatio());
 }
 
 double OVNativeSurface::pixelRatio() const {
-    return onRenderThread() ? current.ratio : devicePixelRatio();
-}
-
-bool OVNativeSurface::onRenderThread() const {
-    return frames && frames->isRenderThread();
+    return shape.ratio(devicePixelRatio());
 }
 
 unsigned OVNativeSurface::defaultFramebuffer() const {
@@ -162,9 +156,9 @@ void OVNativeSurface::requestFormat(const QSurfaceFormat& format) {
 }
 
 QSurfaceFormat OVNativeSurface::obtainedFormat() const {
-    if (frames || framesEnded) {
+    if (shape.threaded() || framesEnded) {
         // The render thread makes the context and says what it got.
-        const std::lock_guard<std::mutex> lock(shapeLock);
+        const std::lock_guard<std::mutex> lock(shape.lock);
         return obtained ? *obtained : requestedFormat();
     }
     return context ? context->format() : requestedFormat();
@@ -178,10 +172,10 @@ QSurfaceFormat OVNativeSurface::obtainedFormat() const {
 QImage OVNativeSurface::grabFramebuffer() {
     if (!context || host.announcingFrame())
         return QImage();
-    if (frames) {
+    if (shape.threaded()) {
         // A frame of the render thread's, read there before its swap.
         QImage frame;
-        frames->run([this, &frame] {
+        shape.frames()->run([this, &frame] {
             // Also when a listener throws out of the frame.
             const QScopedValueRollback<QImage*> reading(grabbed, &frame);
             drawFrame();
@@ -213,12 +207,9 @@ bool OVNativeSurface::event(QEvent* event) {
         // and draw nothing until it is back.
         const bool gone = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
                           QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed;
-        {
-            const std::lock_guard<std::mutex> lock(shapeLock);
-            published.surfaceGone = gone;
-        }
-        if (gone && frames)
-            frames->run([this] {
+        shape.publish([gone](FrameShape::Shape& published) { published.surfaceGone = gone; });
+        if (gone && shape.threaded())
+            shape.frames()->run([this] {
                 if (context)
                     context->doneCurrent();
             });
@@ -253,13 +244,12 @@ void OVNativeSurface::resizeEvent(QResizeEvent*) {
 }
 
 void OVNativeSurface::setThreaded(FrameThread* frameObject, std::function<void()> request) {
-    frames = frameObject;
-    requestThreadedFrame = frames ? std::move(request) : nullptr;
+    shape.setThread(frameObject, std::move(request));
 }
 
 void OVNativeSurface::endFrames() {
     framesEnded = true;
-    frames = nullptr;
+    shape.endThread();
     if (!context)
         return;
     context->doneCurrent();
@@ -273,14 +263,14 @@ void OVNativeSurface::endFrames() {
 void OVNativeSurface::paintNow() {
     if (framesEnded)
         return;
-    if (onRenderThread()) {
+    if (shape.onRenderThread()) {
         drawFrame();
         return;
     }
     if (!publishFrame())
         return;
-    if (frames)
-        requestThreadedFrame();
+    if (shape.threaded())
+        shape.request();
     else
         drawFrame();
 }
@@ -294,7 +284,7 @@ bool OVNativeSurface::publishFrame() {
     // while it is empty. The container keeps this window at 1 x 1 then.
     const bool exposed = isExposed() && !container->size().isEmpty();
     // Nor inside a callback of its own, as from an event loop turned there.
-    if (!frames && (!exposed || host.holdFrame()))
+    if (!shape.threaded() && (!exposed || host.holdFrame()))
         return false;
     // When its screen goes, the toolkit keeps the window's device size and
     // gives it the ratio of another screen, while the container keeps its size.
@@ -304,11 +294,12 @@ bool OVNativeSurface::publishFrame() {
         return false;
     }
     takeUpContext(exposed);
-    const std::lock_guard<std::mutex> lock(shapeLock);
-    published.exposed = exposed;
-    published.size = size();
-    published.ratio = devicePixelRatio();
-    published.resizes = publishedResizes;
+    shape.publish([&](FrameShape::Shape& published) {
+        published.exposed = exposed;
+        published.size = size();
+        published.ratio = devicePixelRatio();
+        published.resizes = publishedResizes;
+    });
     return true;
 }
 
@@ -317,7 +308,7 @@ bool OVNativeSurface::publishFrame() {
 // it. Where there is no offscreen surface, as on Wayland, the first expose
 // makes it.
 void OVNativeSurface::takeUpContext(bool exposed) {
-    if (frames && !offscreen)
+    if (shape.threaded() && !offscreen)
         offscreen = makeOffscreenSurface(screen(), requestedFormat(), this);
     if (!exposed || exposedFramePublished)
         return;
@@ -331,27 +322,17 @@ void OVNativeSurface::takeUpContext(bool exposed) {
         return;
     // The render thread draws nothing, nor reads the context, before it is
     // told of the exposure.
-    runOnFrames([this] {
+    shape.run([this] {
         context->doneCurrent();
         delete context;
         context = nullptr;
     });
-    makeContext(!frames);
-}
-
-void OVNativeSurface::runOnFrames(const std::function<void()>& call) {
-    if (frames)
-        frames->run(call);
-    else
-        call();
+    makeContext(!shape.threaded());
 }
 
 // On either thread, at the shape published for it.
 void OVNativeSurface::drawFrame() {
-    {
-        const std::lock_guard<std::mutex> lock(shapeLock);
-        current = published;
-    }
+    const FrameShape::Shape& current = shape.take();
     if (!current.exposed || current.surfaceGone || !context || host.holdFrame())
         return;
     // Mesa's software driver on Wayland goes on drawing at the old size into
@@ -377,7 +358,7 @@ void OVNativeSurface::drawFrame() {
     context->swapBuffers(this);
     // The render thread's frames are announced at the GUI thread's next turn
     // anyway.
-    if (drawn && inGrabPaint && !frames)
+    if (drawn && !shape.threaded() && inGrabPaint)
         host.frameSwappedAfterPaint();
     else if (drawn)
         host.frameSwapped();

@@ -1,6 +1,7 @@
 #ifndef OV_WIDGET_OVNATIVESURFACE_H
 #define OV_WIDGET_OVNATIVESURFACE_H
 
+#include "ov/widget/surface/FrameShape.h"
 #include "ov/widget/surface/RenderSurface.h"
 #include "ov/widget/surface/SurfaceInput.h"
 
@@ -67,30 +68,10 @@ private:
     bool publishFrame();
     void takeUpContext(bool exposed);
     void drawFrame();
-    void runOnFrames(const std::function<void()>& call);
-    bool onRenderThread() const;
 
-    // What a frame draws at: published by the GUI thread, copied at the start
-    // of each frame, on whichever thread draws it. The one hand-over of the
-    // window's state.
-    struct Shape {
-        bool exposed = false;
-        bool surfaceGone = false;
-        QSize size;
-        double ratio = 1.0;
-        unsigned resizes = 0;
-    };
-    // Set on the GUI thread before the surface exists, so before any frame of
-    // the render thread; `frames` is cleared by the render thread's last
-    // call, endFrames(), which the GUI thread waits for. Both threads read
-    // them as they stand.
-    FrameThread* frames = nullptr;
-    std::function<void()> requestThreadedFrame;
-    mutable std::mutex shapeLock;
-    Shape published;
+    FrameShape shape;
     unsigned publishedResizes = 0;
-    std::optional<QSurfaceFormat> obtained; // by the render thread's context
-    Shape current;                          // the frame's, on the thread that draws it
+    std::optional<QSurfaceFormat> obtained; // by the render thread's context, under shape.lock
     unsigned drawnResizes = 0;
     bool sized = false;
     bool framesEnded = false;           // a threaded surface draws no more

@@ -45,8 +45,8 @@ void FrameThread::releaseEnded() {
     RenderThread::release();
 }
 
-bool FrameThread::isRenderThread() const {
-    return on && RenderThread::isCurrent();
+bool FrameThread::isSharedRenderThread() {
+    return RenderThread::isCurrent();
 }
 
 bool FrameThread::isViewThread() const {

@@ -3,6 +3,7 @@
 
 #include "ov/widget/thread/CallTarget.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -38,7 +39,10 @@ public:
 
     bool isOn() const { return on; }
     // The caller is the render thread, drawing this view's frames.
-    bool isRenderThread() const;
+    bool isRenderThread() const { return on && isSharedRenderThread(); }
+    // The caller is the render thread, whichever views it draws: for what
+    // knows already that its view's frames are there.
+    static bool isSharedRenderThread();
     // The caller is the view's own thread.
     bool isViewThread() const;
     // Where the objects of the frames live.
@@ -66,7 +70,8 @@ public:
 private:
     static bool onThreadOf(const CallTarget& target);
 
-    bool on = false;
+    // Read by the render thread's calls still queued when it is switched off.
+    std::atomic<bool> on{false};
     CallTarget* frames = nullptr; // on the render thread while on
     CallTarget* view;             // the owner's child, on its thread
     std::mutex lock;
