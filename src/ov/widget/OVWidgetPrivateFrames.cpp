@@ -198,6 +198,7 @@ bool OVWidgetPrivate::paintGL() {
     bool drawn = false;
     {
         QScopedValueRollback<bool> inPaint(painting, true);
+        relativeFrameStarted();
         // Sticky releases wait for the end of a frame's callbacks.
         {
             const std::lock_guard<std::mutex> lock(inputLock);
@@ -208,9 +209,10 @@ bool OVWidgetPrivate::paintGL() {
         const auto frameEnd = qScopeGuard([this] {
             const std::lock_guard<std::mutex> lock(inputLock);
             input.frameEnded();
-            if (threaded)
-                lastFrame = {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
-                             warp.getMouseDeltaY()};
+            if (threaded) {
+                const QPointF delta = frameMouseDelta();
+                lastFrame = {cycle.getTime(), cycle.getDeltaTime(), delta.x(), delta.y()};
+            }
         });
         std::optional<QScopedValueRollback<int>> call;
         if (!threaded)
@@ -293,9 +295,10 @@ bool OVWidgetPrivate::onRenderThread() const {
 }
 
 OVWidgetPrivate::FrameReadings OVWidgetPrivate::frameReadings() {
-    if (!threaded || onRenderThread())
-        return {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
-                warp.getMouseDeltaY()};
+    if (!threaded || onRenderThread()) {
+        const QPointF delta = frameMouseDelta();
+        return {cycle.getTime(), cycle.getDeltaTime(), delta.x(), delta.y()};
+    }
     const std::lock_guard<std::mutex> lock(inputLock);
     return lastFrame;
 }
