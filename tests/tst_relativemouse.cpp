@@ -10,6 +10,8 @@
 #include "support/TestHook.h"
 #include "support/Xdotool.h"
 
+#include "ov/widget/OVWidgetPrivate.h"
+
 #include <ov/widget/OVWidget.h>
 
 #include <QCursor>
@@ -75,6 +77,10 @@ private:
     bool askedSeen = false;
 };
 
+RelativeSource sourceOf(ov::OVWidget& view) {
+    return ov::OVWidgetPrivate::of(view).relativeSource();
+}
+
 QString number(int value) {
     return QString::number(value);
 }
@@ -118,9 +124,9 @@ class RelativeMouseTest : public QObject {
         if (ovtest::onWayland()) {
             // The compositor locks on a click into a window that has the keyboard.
             QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-            QTRY_COMPARE_WITH_TIMEOUT(TestHook::relativeSource(*view), source, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(sourceOf(*view), source, 10000);
         }
-        QCOMPARE(TestHook::relativeSource(*view), source);
+        QCOMPARE(sourceOf(*view), source);
         QVERIFY(waitFrames(3));
         look->reset();
     }
@@ -243,7 +249,7 @@ private Q_SLOTS:
         relativeOn(source);
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
-        QTRY_COMPARE(TestHook::relativeSource(*view), RelativeSource::None);
+        QTRY_COMPARE(sourceOf(*view), RelativeSource::None);
         QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(view->isRelativeMouse());
         QVERIFY(steps(QPoint(60, 30), 1));
@@ -255,7 +261,7 @@ private Q_SLOTS:
             QCOMPARE(QCursor::pos(), viewCentre() + QPoint(60, 30)); // not put back
 
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_COMPARE_WITH_TIMEOUT(TestHook::relativeSource(*view), source, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sourceOf(*view), source, 10000);
         QCOMPARE(view->cursor().shape(), Qt::BlankCursor);
         if (!ovtest::onWayland())
             QTRY_COMPARE(QCursor::pos(), viewCentre());
@@ -275,11 +281,11 @@ private Q_SLOTS:
         QVERIFY(view->isRelativeMouse());
         if (ovtest::onWayland())
             QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(TestHook::relativeSource(*view) != RelativeSource::None, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sourceOf(*view) != RelativeSource::None, 10000);
         QCOMPARE(view->cursor().shape(), Qt::BlankCursor);
         view->setRelativeMouse(false);
         QVERIFY(!view->isRelativeMouse());
-        QCOMPARE(TestHook::relativeSource(*view), RelativeSource::None);
+        QCOMPARE(sourceOf(*view), RelativeSource::None);
         QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
     }
 };

@@ -1,5 +1,6 @@
 #include "ov/widget/OVWidgetPrivate.h"
 
+#include "ov/widget/input/RawMotionSwitch.h"
 #include "ov/widget/input/WaylandPointerLock.h"
 #include "ov/widget/input/XRelativePointer.h"
 #include "ov/widget/thread/CallTarget.h"
@@ -161,8 +162,7 @@ void OVWidgetPrivate::applyRelativeMouse() {
 void OVWidgetPrivate::holdPointer() {
     if (!xPointerTried) {
         xPointerTried = true;
-        onFrameThread(
-            [this] { xPointer = XRelativePointer::open(!XRelativePointer::noRawMotion); });
+        onFrameThread([this] { xPointer = XRelativePointer::open(!noRawMotion); });
         // Raw motion keeps the pointer at its spot as it comes, between frames too.
         if (xPointer && xPointer->source() == RelativeSource::RawMotion) {
             xPointerInput =

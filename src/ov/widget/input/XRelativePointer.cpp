@@ -1,6 +1,8 @@
 #include "ov/widget/input/XRelativePointer.h"
 
-bool ov::XRelativePointer::noRawMotion = false;
+#include "ov/widget/input/RawMotionSwitch.h"
+
+bool ov::noRawMotion = false;
 
 #ifdef OV_X_RELATIVE_POINTER
 

@@ -45,10 +45,6 @@ public:
     // Reads what the server sent and keeps the pointer at its spot.
     void pump();
 
-    // For the tests: no raw motion, so that the warp is used where the
-    // server has XInput 2 too.
-    static bool noRawMotion;
-
     struct State; // the connection, in the .cpp
 
 private:
