@@ -177,6 +177,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
         window.reset();
         view = nullptr;
         edit = nullptr;
@@ -236,6 +237,23 @@ private Q_SLOTS:
         QTRY_COMPARE(QCursor::pos(), viewCentre());
         QVERIFY(waitFrames(30));
         expectTotal(QPointF(360, -270), 1.0);
+    }
+
+    // A held button gives the toolkit a grab of the pointer, which must not
+    // keep the motion from the view: mouse-look is often a right drag.
+    void whileAButtonIsHeld_data() { sources_data(); }
+    void whileAButtonIsHeld() {
+        QFETCH(RelativeSource, source);
+        if (ovtest::onWayland() && ovtest::nativeSurface())
+            QSKIP("the compositor locks the pointer to the top-level's surface only");
+        relativeOn(source);
+        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("3")}));
+        QTRY_VERIFY(view->hasMouseKey(ov::MOUSE_RIGHT));
+        look->reset();
+        QVERIFY(steps(QPoint(9, 6), 10));
+        expectTotal(QPointF(90, -60), 1.0);
+        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("3")}));
+        QTRY_VERIFY(!view->hasMouseKey(ov::MOUSE_RIGHT));
     }
 
     // Focus loss lets the pointer go: the cursor is shown, motion is not

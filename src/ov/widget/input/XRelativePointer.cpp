@@ -95,9 +95,13 @@ std::unique_ptr<XRelativePointer> XRelativePointer::open(bool raw) {
     const xcb_query_extension_reply_t* input = xcb_get_extension_data(s->connection, &xcb_input_id);
     if (raw && input && input->present) {
         s->inputOpcode = input->major_opcode;
+        // From 2.1 on, raw motion reaches the root window's selection while
+        // another client grabs the pointer, as the toolkit does while a
+        // button is held.
         const Freed<xcb_input_xi_query_version_reply_t> version{xcb_input_xi_query_version_reply(
-            s->connection, xcb_input_xi_query_version(s->connection, 2, 0), nullptr)};
-        if (version.p && version.p->major_version >= 2) {
+            s->connection, xcb_input_xi_query_version(s->connection, 2, 1), nullptr)};
+        if (version.p && (version.p->major_version > 2 ||
+                          (version.p->major_version == 2 && version.p->minor_version >= 1))) {
             struct {
                 xcb_input_event_mask_t head;
                 std::uint32_t bits;
