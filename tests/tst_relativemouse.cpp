@@ -166,6 +166,11 @@ private Q_SLOTS:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // On Wayland the X pointer under the compositor's window carries the
+        // motion: in its middle, it has room on every side.
+        if (ovtest::onWayland())
+            QVERIFY(xdotool(
+                {QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")}));
         if (!ovtest::onWayland()) {
             QVERIFY(QTest::qWaitForWindowActive(window.get()));
             const QPoint centre = viewCentre();
@@ -199,8 +204,6 @@ private Q_SLOTS:
     void totalAtTwoRates_data() { sources_data(); }
     void totalAtTwoRates() {
         QFETCH(RelativeSource, source);
-        if (ovtest::onWayland() && ovtest::nativeSurface())
-            QSKIP("the compositor locks the pointer to the top-level's surface only");
         relativeOn(source);
         const QPoint step(7, -4); // right and up on the screen
         const int count = 15;
@@ -244,8 +247,6 @@ private Q_SLOTS:
     void whileAButtonIsHeld_data() { sources_data(); }
     void whileAButtonIsHeld() {
         QFETCH(RelativeSource, source);
-        if (ovtest::onWayland() && ovtest::nativeSurface())
-            QSKIP("the compositor locks the pointer to the top-level's surface only");
         relativeOn(source);
         QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("3")}));
         QTRY_VERIFY(view->hasMouseKey(ov::MOUSE_RIGHT));
@@ -262,8 +263,6 @@ private Q_SLOTS:
     void focusLossLetsGo_data() { sources_data(); }
     void focusLossLetsGo() {
         QFETCH(RelativeSource, source);
-        if (ovtest::onWayland() && ovtest::nativeSurface())
-            QSKIP("the compositor locks the pointer to the top-level's surface only");
         relativeOn(source);
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
@@ -292,8 +291,6 @@ private Q_SLOTS:
     // A listener asks for it from its frame, on either thread; the host
     // switches it off, and the cursor comes back.
     void fromAListener() {
-        if (ovtest::onWayland() && ovtest::nativeSurface())
-            QSKIP("the compositor locks the pointer to the top-level's surface only");
         look->askForRelative();
         QTRY_VERIFY(look->sawAsked());
         QVERIFY(view->isRelativeMouse());
