@@ -143,7 +143,7 @@ double median(std::vector<double> values) {
 }
 
 double worst(const std::vector<double>& values, double target) {
-    double far = 0.0;
+    double far = values.front();
     for (const double v : values)
         if (std::abs(v - target) > std::abs(far - target))
             far = v;
