@@ -56,13 +56,6 @@ constexpr float moveSpeed = 5.0f;  // units a second
 constexpr float fastFactor = 3.0f; // with Shift
 constexpr float lookDegreesPerPixel = 0.15f;
 constexpr float wheelFovFactor = 0.2f; // field-of-view degrees per wheel degree
-// The pointer is re-centred at most every 10 ms; a frame that comes sooner
-// would read the previous displacement a second time.
-constexpr double warpSpacing = 0.011;
-// The first displacements after mouse-look starts measure the jump from
-// wherever the pointer was to the centre; they stay in the smoothing for up
-// to five warps.
-constexpr int settleWarps = 5;
 
 // The keys the trace reports, with the engine codes hasKey takes: letters are
 // their Qt codes, the others the engine's own.
@@ -166,7 +159,7 @@ void SceneListener::render(ov::OVRenderArea& area) {
 
 void SceneListener::stop(ov::OVRenderArea& area) {
     if (looking)
-        area.setShowCursor(true);
+        area.setRelativeMouse(false);
     looking = false;
     // A stop this listener asked for runs at the end of its own callback,
     // with the surface's context current. One from the host (closing the
@@ -194,27 +187,13 @@ void SceneListener::steer(ov::OVRenderArea& area, float dt) {
 }
 
 void SceneListener::mouseLook(ov::OVRenderArea& area) {
-    if (!area.hasMouseKey(ov::MOUSE_RIGHT)) {
-        if (looking)
-            area.setShowCursor(true);
-        looking = false;
-        lookDeltaX = lookDeltaY = 0.0;
-        return;
-    }
+    // The relative mode counts each motion once, in one frame: the turn is
+    // the same at any frame rate.
+    const bool wanted = area.hasMouseKey(ov::MOUSE_RIGHT);
+    if (wanted != looking)
+        area.setRelativeMouse(wanted);
+    looking = wanted;
     if (!looking) {
-        looking = true;
-        lookSettleWarps = settleWarps;
-        area.setShowCursor(false);
-    }
-    const double now = area.getTime();
-    if (lastWarp >= 0.0 && now - lastWarp < warpSpacing) {
-        lookDeltaX = lookDeltaY = 0.0;
-        return;
-    }
-    lastWarp = now;
-    area.setMousePointer(area.getWidth() / 2, area.getHeight() / 2);
-    if (lookSettleWarps > 0) {
-        --lookSettleWarps;
         lookDeltaX = lookDeltaY = 0.0;
         return;
     }

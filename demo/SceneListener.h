@@ -16,7 +16,8 @@
 // area's polled input, as engine code would without knowing about Qt events.
 //
 // Keys: W/A/S/D or the arrows move, Q/E sink and rise, Shift speeds up,
-// Escape ends rendering. Holding the right button turns mouse-look on. The
+// Escape ends rendering. Holding the right button turns mouse-look on, in
+// the relative mouse mode. The
 // host forwards wheel turns through addWheel().
 class SceneListener : public ov::OVRenderListener {
 public:
@@ -65,8 +66,6 @@ private:
     float aspect = 1.0f;
 
     bool looking = false;
-    int lookSettleWarps = 0;
-    double lastWarp = -1.0;
     double lookDeltaX = 0.0;
     double lookDeltaY = 0.0;
     float pendingWheel = 0.0f;

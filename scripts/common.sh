@@ -4,11 +4,12 @@ ov_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian 12 packages. The demo's: the compiler, CMake, Qt 6 with its OpenGL
 # widgets, GLEW, Boost's headers and GL (the library's and the demo's
-# dependencies, from their CMake files and includes), and Mesa's software
-# OpenGL with a virtual X server to run it without a display.
+# dependencies, from their CMake files and includes; xcb's input extension
+# for the relative mouse mode's raw motion), and Mesa's software OpenGL with a
+# virtual X server to run it without a display.
 ov_demo_packages=(
     build-essential cmake
-    qt6-base-dev libqt6opengl6-dev libglew-dev libboost-dev libgl-dev
+    qt6-base-dev libqt6opengl6-dev libglew-dev libboost-dev libgl-dev libxcb-xinput-dev
     libgl1-mesa-dri libglx-mesa0 xvfb xauth
 )
 # What the tests and benchmarks add: Qt 5, the toolkit's private headers
@@ -82,7 +83,7 @@ ov_build() {
 # install and package both, so the Qt 5 tree is built before its tests run.
 # The others build what their tests run: the ThreadSanitizer tree only the
 # suites that run with the render thread, as the rest has no second thread.
-ov_threaded_suites=(tst_renderthread tst_leaks tst_mouselook tst_xinput tst_hostinput tst_share
+ov_threaded_suites=(tst_renderthread tst_leaks tst_mouselook tst_relativemouse tst_xinput tst_hostinput tst_share
     tst_ovwidget tst_frameloop tst_input tst_frames tst_reparent tst_surface tst_grab tst_pacing
     tst_lifecycle_widget tst_teardown)
 

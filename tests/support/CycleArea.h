@@ -34,6 +34,8 @@ public:
     void stopRendering() override { cycle->stop(); }
     void setMousePointer(int, int) override {}
     void setShowCursor(bool) override {}
+    void setRelativeMouse(bool) override {}
+    bool isRelativeMouse() const override { return false; }
     int getFramebufferWidth() const override { return 0; }
     int getFramebufferHeight() const override { return 0; }
     double getDevicePixelRatio() const override { return 1.0; }

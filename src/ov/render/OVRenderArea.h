@@ -22,9 +22,11 @@ public:
     virtual int getMouseX() const = 0;
     /// Pointer y, 0 at the bottom edge.
     virtual int getMouseY() const = 0;
-    /// Smoothed pointer displacement measured by setMousePointer(), x.
+    /// Smoothed pointer displacement measured by setMousePointer(), x; in
+    /// the relative mouse mode, the pointer's motion since the previous
+    /// frame started (see setRelativeMouse()).
     virtual double getMouseDeltaX() const = 0;
-    /// Smoothed pointer displacement measured by setMousePointer(), y.
+    /// The same, y (up).
     virtual double getMouseDeltaY() const = 0;
     /// Whether the key with this engine key code (see KeyCodes.h) is held.
     virtual bool hasKey(int key) const = 0;
@@ -42,6 +44,14 @@ public:
     virtual void setMousePointer(int x, int y) = 0;
     /// Shows the arrow pointer, or hides the pointer over the widget.
     virtual void setShowCursor(bool show) = 0;
+    /// The relative mouse mode, for mouse-look, as OVWidget::setRelativeMouse():
+    /// the cursor hidden and the pointer held in the view, and each frame's
+    /// getMouseDeltaX()/getMouseDeltaY() the pointer's motion since the
+    /// previous frame started. Called on the render thread, it is carried
+    /// out on the GUI thread.
+    virtual void setRelativeMouse(bool on) = 0;
+    /// Whether the relative mouse mode was last asked for.
+    virtual bool isRelativeMouse() const = 0;
 
     /// Width of the surface in device pixels: the width of its framebuffer,
     /// which the viewport covers when each callback starts.

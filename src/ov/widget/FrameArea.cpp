@@ -59,6 +59,15 @@ void FrameArea::setShowCursor(bool show) {
     state.showCursor(show);
 }
 
+void FrameArea::setRelativeMouse(bool on) {
+    state.requireFrameThread("setRelativeMouse");
+    state.setRelativeMouse(on);
+}
+
+bool FrameArea::isRelativeMouse() const {
+    return state.relativeWanted;
+}
+
 int FrameArea::getFramebufferWidth() const {
     return state.surface->devicePixelSize().width();
 }

@@ -32,6 +32,8 @@ public:
     void stopRendering() override;
     void setMousePointer(int x, int y) override;
     void setShowCursor(bool show) override;
+    void setRelativeMouse(bool on) override;
+    bool isRelativeMouse() const override;
     int getFramebufferWidth() const override;
     int getFramebufferHeight() const override;
     double getDevicePixelRatio() const override;

@@ -134,6 +134,15 @@ void OVWidget::setShowCursor(bool show) {
     d->showCursor(show);
 }
 
+void OVWidget::setRelativeMouse(bool on) {
+    d->requireFrameThread("setRelativeMouse");
+    d->setRelativeMouse(on);
+}
+
+bool OVWidget::isRelativeMouse() const {
+    return d->relativeWanted;
+}
+
 int OVWidget::getFramebufferWidth() const {
     return d->surface->devicePixelSize().width();
 }

@@ -156,6 +156,26 @@ public:
     void stopRendering() override;
     void setMousePointer(int x, int y) override;
     void setShowCursor(bool show) override;
+    /// With `on`, mouse-look without warping by hand: the cursor is hidden
+    /// over the view and the pointer held inside it, and each frame's
+    /// getMouseDeltaX()/getMouseDeltaY() is the pointer's motion since the
+    /// previous frame started, in the widget's pixels (x right, y up), not
+    /// smoothed: every motion counts once, in one frame, so the deltas of
+    /// all frames add up to the whole motion at any frame rate. On X11 the
+    /// motion is the devices' raw, unaccelerated motion through XInput 2
+    /// where the server has it, else the pointer's warped back each frame;
+    /// on Wayland the locked pointer's relative motion once the compositor
+    /// grants the lock (often on a click), the pointer's events until then.
+    /// setMousePointer() does nothing while it is on.
+    ///
+    /// When the view loses the keyboard focus the pointer is let go (cursor
+    /// shown, lock released) and no motion counts; the next click into the
+    /// view takes it back, and motion counts from there. Off by default;
+    /// switching it off shows the cursor unless setShowCursor(false) hid it.
+    /// A listener may call it on the render thread too: it takes effect on
+    /// the GUI thread, from the frame after next at the latest.
+    void setRelativeMouse(bool on) override;
+    bool isRelativeMouse() const override;
     int getFramebufferWidth() const override;
     int getFramebufferHeight() const override;
     double getDevicePixelRatio() const override;
@@ -176,7 +196,7 @@ public:
     /// way to end, so a deleted listener has had its stop and been deleted
     /// when deleteRenderListener() returns. From the callbacks, a listener
     /// may call stopRendering(), setMousePointer(), setShowCursor(),
-    /// requestFrame() and the list operations. finishedRendering,
+    /// setRelativeMouse(), requestFrame() and the list operations. finishedRendering,
     /// wheelRotates and frameSwapped are emitted on the GUI thread, the last
     /// once for the swaps since its last turn; grabFramebuffer() waits for a
     /// frame that the render thread draws and reads. A listener's exception

@@ -2,6 +2,7 @@
 
 #include "ov/widget/core/MonotonicClock.h"
 #include "ov/widget/input/WaylandPointerLock.h"
+#include "ov/widget/input/XRelativePointer.h"
 #include "ov/widget/surface/OVInternalWidget.h"
 #include "ov/widget/surface/OVNativeSurface.h"
 #include "ov/widget/surface/WindowSystem.h"
@@ -11,6 +12,7 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QOpenGLContext>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <mutex>

@@ -4,6 +4,7 @@
 #include "ov/widget/frame/FrameClient.h"
 #include "ov/widget/input/InputState.h"
 #include "ov/widget/input/PointerWarp.h"
+#include "ov/widget/input/RelativeMotion.h"
 #include "ov/widget/core/RenderCycle.h"
 #include "ov/widget/surface/RenderSurface.h"
 #include "ov/widget/surface/SurfaceHost.h"
@@ -22,6 +23,7 @@
 class QObject;
 class QOpenGLContext;
 class QPainter;
+class QSocketNotifier;
 class QWidget;
 class QWindow;
 
@@ -29,6 +31,7 @@ namespace ov {
 
 class OVWidget;
 class WaylandPointerLock;
+class XRelativePointer;
 
 // The state of one OVWidget, and the host of its GL surface.
 class OVWidgetPrivate final : public SurfaceHost, public FrameClient {
@@ -141,6 +144,16 @@ public:
     }
     // From a listener too: on the GUI thread, where the toolkit needs it.
     void showCursor(bool show);
+    // The relative mouse mode, from the owner or a listener: carried out on
+    // the GUI thread, which holds the cursor.
+    void setRelativeMouse(bool on);
+    // At the start of each frame, on the frames' thread: the motion the
+    // frame reads in the relative mode.
+    void relativeFrameStarted();
+    // What getMouseDeltaX/Y read of the frame under way (or the last one).
+    QPointF frameMouseDelta() const;
+    // Where the motion comes from now; None with the mode off or the pointer let go.
+    RelativeSource relativeSource();
     // The rest of the render area, for the owner and for the render thread's
     // area alike, once each has checked its caller's thread.
     int mouseX();
@@ -226,6 +239,24 @@ public:
     QPoint lookTarget;
     std::unique_ptr<WaylandPointerLock> pointerLock; // made at the first need
     bool pointerLockTried = false;
+    // The relative mouse mode: as last asked for, on either thread; as
+    // carried out on the GUI thread, which alone writes the rest; and whether
+    // the pointer is held, so that its motion counts. The frames read them.
+    std::atomic<bool> relativeWanted{false};
+    std::atomic<bool> relativeOn{false};
+    std::atomic<bool> relativeHeld{false};
+    std::atomic<bool> relativeFresh{false}; // held anew: the frames forget where it was
+    std::atomic<double> relativeRatio{1.0}; // device pixels per pixel where it is held
+    // Made on the frames' thread at the first hold, which reads it at once.
+    std::unique_ptr<XRelativePointer> xPointer;
+    bool xPointerTried = false;
+    std::unique_ptr<QSocketNotifier> xPointerInput; // before xPointer goes
+    // The frames' thread's: whether the frame under way reads relative
+    // motion, the motion, and where the followed pointer was.
+    bool relativeFrame = false;
+    QPointF relativeDelta;
+    bool followKnown = false;
+    QPoint followed;
 
 private:
     void passOn(QEvent& event);
@@ -233,6 +264,13 @@ private:
     void passOnMouse(const QMouseEvent& event);
     void emitFinished();
     QWindow* pointerWindow() const;
+    void applyRelativeMouse();
+    void holdPointer();
+    void letPointerGo();
+    // The spot the pointer is held at, in the top-level's X window: `anew`
+    // for a new hold, else where the view has moved or grown since.
+    void placeHold(bool anew);
+    void applyCursor();
     bool isEmpty();
     void prepareCallback();
     void paintFromTimer();

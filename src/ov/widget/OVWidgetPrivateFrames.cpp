@@ -176,6 +176,7 @@ bool OVWidgetPrivate::paintGL() {
     bool drawn = false;
     {
         QScopedValueRollback<bool> inPaint(painting, true);
+        relativeFrameStarted();
         // Sticky releases wait for the end of a frame's callbacks.
         {
             const std::lock_guard<std::mutex> lock(inputLock);
@@ -186,9 +187,10 @@ bool OVWidgetPrivate::paintGL() {
         const auto frameEnd = qScopeGuard([this] {
             const std::lock_guard<std::mutex> lock(inputLock);
             input.frameEnded();
-            if (frameThread.isOn())
-                lastFrame = {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
-                             warp.getMouseDeltaY()};
+            if (frameThread.isOn()) {
+                const QPointF delta = frameMouseDelta();
+                lastFrame = {cycle.getTime(), cycle.getDeltaTime(), delta.x(), delta.y()};
+            }
         });
         std::optional<QScopedValueRollback<int>> call;
         if (!frameThread.isOn())
@@ -275,9 +277,10 @@ bool OVWidgetPrivate::onRenderThread() const {
 }
 
 OVWidgetPrivate::FrameReadings OVWidgetPrivate::frameReadings() {
-    if (!frameThread.isOn() || onRenderThread())
-        return {cycle.getTime(), cycle.getDeltaTime(), warp.getMouseDeltaX(),
-                warp.getMouseDeltaY()};
+    if (!frameThread.isOn() || onRenderThread()) {
+        const QPointF delta = frameMouseDelta();
+        return {cycle.getTime(), cycle.getDeltaTime(), delta.x(), delta.y()};
+    }
     const std::lock_guard<std::mutex> lock(inputLock);
     return lastFrame;
 }

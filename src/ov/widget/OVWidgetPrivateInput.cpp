@@ -38,6 +38,9 @@ void OVWidgetPrivate::inputMousePress(const QMouseEvent& event) {
     // the toolkit's focus on a click comes before them. A slot of the focus
     // change may delete the owner.
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
+    // The relative mode takes back the pointer that a focus loss let go.
+    if (relativeOn && !relativeHeld)
+        holdPointer();
     surface->takeKeyboardFocus();
     passOnMouse(event);
 }
@@ -138,6 +141,9 @@ void OVWidgetPrivate::recordInput(QEvent& event) {
         break;
     case QEvent::MouseMove:
         input.mouseMove(static_cast<QMouseEvent&>(event), height);
+        // The held pointer's spot follows the view's resizes.
+        if (relativeHeld && xPointer)
+            placeHold(false);
         break;
     case QEvent::Wheel:
         lock.unlock();
@@ -154,6 +160,8 @@ void OVWidgetPrivate::recordInput(QEvent& event) {
 }
 
 void OVWidgetPrivate::inputFocusLost() {
+    if (relativeHeld)
+        letPointerGo();
     const std::lock_guard<std::mutex> lock(inputLock);
     input.focusLost();
 }

@@ -1,12 +1,15 @@
 #include "ov/widget/OVWidgetPrivate.h"
 
+#include "ov/widget/input/RawMotionSwitch.h"
 #include "ov/widget/input/WaylandPointerLock.h"
+#include "ov/widget/input/XRelativePointer.h"
 #include "ov/widget/thread/CallTarget.h"
 #include "ov/widget/thread/FrameThread.h"
 
 #include <ov/widget/OVWidget.h>
 
 #include <QCursor>
+#include <QSocketNotifier>
 #include <QWindow>
 
 #include <algorithm>
@@ -20,16 +23,24 @@ void OVWidgetPrivate::showCursor(bool show) {
         frameThread.postToView([this, show] { showCursor(show); });
         return;
     }
-    const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
-    owner.setCursor(shape);
-    if (surface) // gone in a slot of the destructor's finishedRendering
-        surface->setCursorShape(shape);
     cursorHidden = !show;
-    if (show)
+    applyCursor();
+    // The relative mode holds a lock of its own.
+    if (show && !relativeHeld)
         releasePointer();
 }
 
+void OVWidgetPrivate::applyCursor() {
+    const Qt::CursorShape shape = cursorHidden || relativeHeld ? Qt::BlankCursor : Qt::ArrowCursor;
+    owner.setCursor(shape);
+    if (surface) // gone in a slot of the destructor's finishedRendering
+        surface->setCursorShape(shape);
+}
+
 void OVWidgetPrivate::setMousePointer(int x, int y) {
+    // The relative mode holds the pointer itself.
+    if (relativeOn)
+        return;
     if (!pointerWarps) {
         followPointer(cycle.clockSeconds(), x, y);
         return;
@@ -125,6 +136,128 @@ void OVWidgetPrivate::releasePointer() {
     const QMargins frame = window->frameMargins();
     pointerLock->unlock(window->mapFromGlobal(owner.mapToGlobal(local)) +
                         QPointF(frame.left(), frame.top()));
+}
+
+void OVWidgetPrivate::setRelativeMouse(bool on) {
+    relativeWanted = on;
+    if (frameThread.isRenderThread()) {
+        // The latest wish, whatever the GUI thread asked for meanwhile.
+        frameThread.postToView([this] { applyRelativeMouse(); });
+        return;
+    }
+    applyRelativeMouse();
+}
+
+void OVWidgetPrivate::applyRelativeMouse() {
+    const bool on = relativeWanted;
+    if (on == relativeOn || !surface)
+        return;
+    relativeOn = on;
+    if (on)
+        holdPointer();
+    else if (relativeHeld)
+        letPointerGo();
+}
+
+void OVWidgetPrivate::holdPointer() {
+    if (!xPointerTried) {
+        xPointerTried = true;
+        frameThread.run([this] { xPointer = XRelativePointer::open(!noRawMotion); });
+        // Raw motion keeps the pointer at its spot as it comes, between frames too.
+        if (xPointer && xPointer->source() == RelativeSource::RawMotion) {
+            xPointerInput =
+                std::make_unique<QSocketNotifier>(xPointer->socket(), QSocketNotifier::Read);
+            QObject::connect(xPointerInput.get(), &QSocketNotifier::activated, &owner,
+                             [this] { xPointer->pump(); });
+        }
+    }
+    relativeFresh = true;
+    relativeHeld = true;
+    applyCursor();
+    if (xPointer) {
+        placeHold(true);
+        return;
+    }
+    if (pointerWarps)
+        return;
+    if (!pointerLockTried) {
+        pointerLockTried = true;
+        pointerLock = WaylandPointerLock::create();
+    }
+    if (pointerLock)
+        if (QWindow* window = pointerWindow())
+            pointerLock->lock(*window);
+}
+
+void OVWidgetPrivate::placeHold(bool anew) {
+    QWidget* top = owner.window();
+    const double ratio = owner.devicePixelRatioF();
+    const QPoint spot = owner.mapTo(top, QPoint(owner.width() / 2, owner.height() / 2));
+    relativeRatio = ratio;
+    const QPoint device(int(spot.x() * ratio), int(spot.y() * ratio));
+    if (anew)
+        xPointer->hold(top->winId(), device);
+    else
+        xPointer->moveSpot(top->winId(), device);
+}
+
+void OVWidgetPrivate::letPointerGo() {
+    relativeHeld = false;
+    if (xPointer)
+        xPointer->release();
+    applyCursor();
+    if (pointerLock && !cursorHidden) {
+        // Let go in the middle, where it was held.
+        lookTarget = QPoint(owner.width() / 2, owner.height() - 1 - owner.height() / 2);
+        releasePointer();
+    }
+}
+
+void OVWidgetPrivate::relativeFrameStarted() {
+    relativeFrame = relativeOn;
+    relativeDelta = QPointF();
+    if (relativeFresh.exchange(false))
+        followKnown = false;
+    if (!relativeFrame || !relativeHeld)
+        return;
+    // Device pixels, y down, into the widget's pixels, y up.
+    if (xPointer) {
+        const QPointF motion = xPointer->take() / relativeRatio;
+        relativeDelta = QPointF(motion.x(), -motion.y());
+        return;
+    }
+    // The lock is the GUI thread's, and only Wayland has one: no render thread there.
+    if (!frameThread.isOn() && pointerLock && pointerLock->isLocked()) {
+        const QPointF motion = pointerLock->takeMotion();
+        relativeDelta = QPointF(motion.x(), -motion.y());
+        followKnown = false;
+        return;
+    }
+    QPoint at;
+    {
+        const std::lock_guard<std::mutex> lock(inputLock);
+        at = QPoint(input.getMouseX(), input.getMouseY());
+    }
+    if (followKnown)
+        relativeDelta = QPointF(at - followed);
+    followed = at;
+    followKnown = true;
+}
+
+QPointF OVWidgetPrivate::frameMouseDelta() const {
+    if (relativeFrame)
+        return relativeDelta;
+    return QPointF(warp.getMouseDeltaX(), warp.getMouseDeltaY());
+}
+
+RelativeSource OVWidgetPrivate::relativeSource() {
+    if (!relativeOn || !relativeHeld)
+        return RelativeSource::None;
+    if (xPointer)
+        return xPointer->source();
+    if (pointerLock && pointerLock->isLocked())
+        return RelativeSource::Lock;
+    return RelativeSource::Follow;
 }
 
 // The top-level's surface, whichever the kind: a compositor locks the pointer
