@@ -272,6 +272,13 @@ class HostInputTest : public QObject {
         return settled >= 0 && settledFrames() == settled;
     }
 
+    // The frames that input asked for are over, and no more come: on the
+    // render thread those may still be drawing after a turn of the GUI
+    // thread's.
+    bool settles() {
+        return ovtest::await([&] { return still(); }, 20000);
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         if (!xdotool({QStringLiteral("version")}))
@@ -494,7 +501,7 @@ private Q_SLOTS:
             QVERIFY(xdotool(args(setUp)));
             QVERIFY(ovtest::await([&] { return !filter.log.isEmpty(); }, 20000));
         }
-        QVERIFY(still());
+        QVERIFY(settles());
         const int before = settledFrames();
         QVERIFY(xdotool(args(input)));
         if (on) {
@@ -514,7 +521,7 @@ private Q_SLOTS:
                 20000));
             QCOMPARE(settledFrames(), before);
         }
-        QVERIFY(still());
+        QVERIFY(settles());
     }
 };
 
