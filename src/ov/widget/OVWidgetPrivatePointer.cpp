@@ -7,6 +7,7 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QCursor>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -20,10 +21,14 @@ void OVWidgetPrivate::showCursor(bool show) {
         guiCalls->post([this, show] { showCursor(show); });
         return;
     }
-    const Qt::CursorShape shape = show ? Qt::ArrowCursor : Qt::BlankCursor;
-    owner.setCursor(shape);
-    if (surface) // gone in a slot of the destructor's finishedRendering
-        surface->setCursorShape(shape);
+    // On the surface, which shows the owner's cursor, the host's, unless it
+    // has one of its own. Gone in a slot of the destructor's finishedRendering.
+    if (QWidget* shown = surface ? surface->widget() : nullptr) {
+        if (show)
+            shown->unsetCursor();
+        else
+            shown->setCursor(Qt::BlankCursor);
+    }
     cursorHidden = !show;
     if (show)
         releasePointer();
