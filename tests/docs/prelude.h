@@ -9,13 +9,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMetaObject>
 #include <QObject>
 #include <QStatusBar>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 

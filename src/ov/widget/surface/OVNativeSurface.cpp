@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -429,6 +430,14 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
             host.inputClicked();
             // A slot of the focus change may have deleted the owner.
             return released;
+        // Up the owner's parents as on the widget surface: the toolkit's own
+        // way would take one that a filter of the owner consumed further up
+        // (Qt 5 leaves it ignored).
+        case QEvent::Wheel:
+            if (!released)
+                host.inputWheel(*static_cast<QWheelEvent*>(event));
+            event->accept();
+            return true;
         case QEvent::Paint:
             exposeUnderParent();
             if (paintsOffScreen(*container)) {
