@@ -14,14 +14,15 @@ ov_demo_packages=(
 )
 # What the tests and benchmarks add: Qt 5, the toolkit's private headers
 # (the X platform's event queue, native views through a new top-level
-# window), xdotool and XTest to drive real input, the Wayland pass, valgrind,
+# window), xdotool and XTest to drive real input, XFixes to read the cursor
+# the X server shows, the Wayland pass, valgrind,
 # Google Benchmark, GLFW and gnuplot, pkg-config for the outside hosts,
 # Doxygen for the API reference, dpkg-shlibdeps and file for cpack's
 # packages.
 ov_test_packages=(
     pkg-config
     qtbase5-dev qtbase5-private-dev qt6-base-private-dev libxcb1-dev
-    mesa-utils xdotool x11-utils x11-xserver-utils
+    mesa-utils xdotool x11-utils x11-xserver-utils libxfixes-dev
     libbenchmark-dev libglfw3-dev gnuplot-nox libxtst-dev
     binutils valgrind
     weston qt6-wayland libwayland-dev libwayland-bin wayland-protocols

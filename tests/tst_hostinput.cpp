@@ -204,12 +204,7 @@ class HostInputTest : public QObject {
         return QStringLiteral("%1 %2").arg(at.x()).arg(at.y());
     }
 
-    bool hasKeyboard() const {
-        QObject* surface = ovtest::eventTarget(*view);
-        if (auto* native = qobject_cast<QWindow*>(surface))
-            return QGuiApplication::focusWindow() == native;
-        return surface && static_cast<QWidget*>(surface)->hasFocus();
-    }
+    bool hasKeyboard() const { return view->hasFocus(); }
 
     // Everything sent before it has arrived once the filter logs the marker.
     bool markerSeen() {

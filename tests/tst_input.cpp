@@ -36,17 +36,6 @@ QPoint globalOf(QObject* surface, QPointF position) {
     return static_cast<QWidget*>(surface)->mapToGlobal(position.toPoint());
 }
 
-QCursor cursorOf(QObject* surface) {
-    if (auto* window = qobject_cast<QWindow*>(surface))
-        return window->cursor();
-    return static_cast<QWidget*>(surface)->cursor();
-}
-
-bool hasFocus(QObject* surface) {
-    if (auto* window = qobject_cast<QWindow*>(surface))
-        return QGuiApplication::focusWindow() == window;
-    return static_cast<QWidget*>(surface)->hasFocus();
-}
 
 void sendKey(QObject* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {},
              bool autoRepeat = false) {
@@ -269,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(gl);
         sendMouse(gl, QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton);
         // The press gives the surface the keyboard.
-        QTRY_VERIFY(hasFocus(gl));
+        QTRY_VERIFY(host->hasFocus());
         sendKey(gl, QEvent::KeyPress, Qt::Key_Left);
         QVERIFY(host->hasKey(ov::KEY_LEFT));
 
@@ -281,7 +270,7 @@ private Q_SLOTS:
         } else {
             edit->setFocus();
         }
-        QTRY_VERIFY(!hasFocus(gl));
+        QTRY_VERIFY(!host->hasFocus());
         QCOMPARE(host->hasKey(ov::KEY_LEFT), !release);
         QCOMPARE(host->hasMouseKey(ov::MOUSE_RIGHT), !release);
 
@@ -292,8 +281,8 @@ private Q_SLOTS:
         }
     }
 
-    // Once its window is activated from outside, the keys of a native surface
-    // come to its container, the focus widget of the window.
+    // The keys come to the view's direct child, the focus widget of the window
+    // on both kinds.
     void keysThroughTheDirectChild() {
         QWidget* child = surfaceOf(*widget);
         sendKey(child, QEvent::KeyPress, Qt::Key_D);
@@ -302,13 +291,27 @@ private Q_SLOTS:
         QVERIFY(!widget->hasKey(Qt::Key_D));
     }
 
+    // The cursor is hidden on the surface, and shown again as the host set
+    // it on the view (tst_hostwidget checks what the X server shows).
+    void cursor_data() {
+        QTest::addColumn<bool>("hostCursor");
+        QTest::addRow("host's cursor") << true;
+        QTest::addRow("none set") << false;
+    }
+
     void cursor() {
+        QFETCH(bool, hostCursor);
+        if (hostCursor)
+            widget->setCursor(Qt::CrossCursor);
+        const Qt::CursorShape shown = hostCursor ? Qt::CrossCursor : Qt::ArrowCursor;
+        QWidget* child = surfaceOf(*widget);
         widget->setShowCursor(false);
-        QCOMPARE(widget->cursor().shape(), Qt::BlankCursor);
-        QCOMPARE(cursorOf(surface).shape(), Qt::BlankCursor);
+        QCOMPARE(child->cursor().shape(), Qt::BlankCursor);
+        QCOMPARE(widget->cursor().shape(), shown);
         widget->setShowCursor(true);
-        QCOMPARE(widget->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(cursorOf(surface).shape(), Qt::ArrowCursor);
+        QVERIFY(!child->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(child->cursor().shape(), shown);
+        QCOMPARE(widget->testAttribute(Qt::WA_SetCursor), hostCursor);
     }
 
     // setMousePointer moves the X pointer, and the toolkit's move event brings

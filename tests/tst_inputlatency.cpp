@@ -24,10 +24,8 @@
 
 namespace {
 
-bool hasKeyboard(QObject* surface) {
-    if (auto* window = qobject_cast<QWindow*>(surface))
-        return QGuiApplication::focusWindow() == window;
-    return static_cast<QWidget*>(surface)->hasFocus();
+bool hasKeyboard(const QWidget& view) {
+    return view.hasFocus();
 }
 
 // Sends the input from inside the frame it is armed for, then records what
@@ -113,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(ovtest::xdotool({QStringLiteral("mousemove"), QString::number(centre.x()),
                                  QString::number(centre.y()), QStringLiteral("click"),
                                  QStringLiteral("1")}));
-        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(surface), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(*host), 20000);
         QTRY_VERIFY(!host->hasMouseKey(ov::MOUSE_LEFT));
         QTRY_COMPARE(host->getMouseX(), host->rect().center().x());
     }

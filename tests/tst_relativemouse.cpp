@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(RelativeSource, source);
         OV_SKIP_ON_WAYLAND("read where the pointer is");
         relativeOn(source);
-        QCOMPARE(view->cursor().shape(), Qt::BlankCursor);
+        QCOMPARE(ovtest::surfaceOf(*view)->cursor().shape(), Qt::BlankCursor);
         QVERIFY(waitFrames(30));
         QCOMPARE(look->total(), QPointF(0, 0));
         QVERIFY(steps(QPoint(120, 90), 3)); // 360 px right: off the view's 320
@@ -267,7 +267,7 @@ private Q_SLOTS:
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         QTRY_COMPARE(sourceOf(*view), RelativeSource::None);
-        QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(ovtest::surfaceOf(*view)->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(view->isRelativeMouse());
         QVERIFY(steps(QPoint(60, 30), 1));
         if (!ovtest::onWayland())
@@ -279,7 +279,7 @@ private Q_SLOTS:
 
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE_WITH_TIMEOUT(sourceOf(*view), source, 10000);
-        QCOMPARE(view->cursor().shape(), Qt::BlankCursor);
+        QCOMPARE(ovtest::surfaceOf(*view)->cursor().shape(), Qt::BlankCursor);
         if (!ovtest::onWayland())
             QTRY_COMPARE(QCursor::pos(), viewCentre());
         QVERIFY(waitFrames(20));
@@ -297,11 +297,11 @@ private Q_SLOTS:
         if (ovtest::onWayland())
             QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_VERIFY_WITH_TIMEOUT(sourceOf(*view) != RelativeSource::None, 10000);
-        QCOMPARE(view->cursor().shape(), Qt::BlankCursor);
+        QCOMPARE(ovtest::surfaceOf(*view)->cursor().shape(), Qt::BlankCursor);
         view->setRelativeMouse(false);
         QVERIFY(!view->isRelativeMouse());
         QCOMPARE(sourceOf(*view), RelativeSource::None);
-        QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(ovtest::surfaceOf(*view)->cursor().shape(), Qt::ArrowCursor);
     }
 };
 

@@ -668,9 +668,12 @@ private Q_SLOTS:
         view.widget->renderPeriodically(0.005f);
         QVERIFY(view.start());
         step = 1;
-        // The cursor may change before the listener's call has returned.
+        // The cursor may change before the listener's call has returned. It
+        // is hidden over the surface, the host's left on the view.
+        QWidget* surface = ovtest::surfaceOf(*view.widget);
+        QVERIFY(surface);
         QVERIFY(ovtest::await(
-            [&] { return view.widget->cursor().shape() == Qt::BlankCursor && step == 2; }, 10000));
+            [&] { return surface->cursor().shape() == Qt::BlankCursor && step == 2; }, 10000));
         bool finished = false;
         connect(view.widget, &ov::OVWidget::finishedRendering, this, [&] { finished = true; });
         step = 3;

@@ -62,10 +62,10 @@ QStringList keyCommands(const QString& steps) {
     return commands;
 }
 
-bool hasKeyboard(QObject* surface) {
-    if (auto* window = qobject_cast<QWindow*>(surface))
-        return QGuiApplication::focusWindow() == window;
-    return static_cast<QWidget*>(surface)->hasFocus();
+// On both kinds the view's focus is its surface's: the widget surface, or
+// the native window's container.
+bool hasKeyboard(const QWidget& view) {
+    return view.hasFocus();
 }
 
 // The engine codes held among those that the keys used here can give.
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(surface);
         host->renderPeriodically(1.0f / 60.0f);
         QVERIFY(click(surfaceCentre()));
-        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(surface), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(*host), 20000);
         QTRY_VERIFY(!host->hasMouseKey(ov::MOUSE_LEFT));
     }
 
@@ -341,20 +341,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host->hasKey(Qt::Key_C), 20000);
         QVERIFY(keys(QStringLiteral("-c")));
         QTRY_VERIFY_WITH_TIMEOUT(!host->hasKey(Qt::Key_C), 20000);
-        QVERIFY(hasKeyboard(surface));
+        QVERIFY(hasKeyboard(*host));
 
         // Another widget of the window takes the keyboard.
         QVERIFY(keys(QStringLiteral("+d")));
         QTRY_VERIFY_WITH_TIMEOUT(host->hasKey(Qt::Key_D), 20000);
         QVERIFY(click(edit->mapToGlobal(edit->rect().center())));
-        QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus() && !hasKeyboard(surface), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus() && !hasKeyboard(*host), 20000);
         QVERIFY(keys(QStringLiteral("-d ~e")));
         QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("e"), 20000);
         QCOMPARE(host->hasKey(Qt::Key_D), !release);
         QVERIFY(!host->hasKey(Qt::Key_E));
         // Back into the surface: d is let go by its next press and release.
         QVERIFY(click(surfaceCentre()));
-        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(surface), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(*host), 20000);
         QVERIFY(keys(QStringLiteral("+d -d")));
         QTRY_VERIFY_WITH_TIMEOUT(!host->hasKey(Qt::Key_D), 20000);
 

@@ -9,14 +9,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMetaObject>
 #include <QObject>
 #include <QPainter>
 #include <QStatusBar>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 

@@ -31,8 +31,17 @@ OVWidget::OVWidget(SurfaceKind kind)
     setMouseTracking(true);
     auto* layout = new QGridLayout;
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->surface->widget(), 1, 1, 1, 1);
+    QWidget* surface = d->surface->widget();
+    layout->addWidget(surface, 1, 1, 1, 1);
     setLayout(layout);
+    // The surface holds the keyboard for this widget, whose hasFocus(),
+    // focus events and shortcuts it is: the surface outlives a slot of the
+    // focus change that deletes this widget, which the toolkit's focus
+    // change of a widget does not. A click gives it the focus whatever the
+    // policy; Tab moves it in.
+    setFocusPolicy(Qt::TabFocus);
+    surface->setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(surface);
 }
 
 OVWidget::~OVWidget() {

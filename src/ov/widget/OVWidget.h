@@ -52,6 +52,13 @@ class OVWidgetPrivate;
 /// that consumes an event keeps it from the input state, and what the
 /// handlers leave ignored goes on to the parents. The widget tracks the
 /// mouse, so that moves without a button held arrive too.
+///
+/// On both kinds it is a widget to its host in every other way as well:
+/// context menus, drags and drops (as acceptDrops() decides), enter and
+/// leave, tooltips, What's This help and status tips reach it; the cursor set
+/// on it shows over the surface; a click or Tab gives it the keyboard, held
+/// by the surface as its focus proxy, so that hasFocus() and its
+/// Qt::WidgetWithChildrenShortcut shortcuts work.
 class OV_EXPORT OVWidget : public QWidget, public OVRenderArea {
     Q_OBJECT
 
@@ -63,7 +70,9 @@ public:
         Widget,
         /// Straight into a native child window: full speed and less CPU, but
         /// always on top of sibling widgets, and not for scroll or MDI areas.
-        /// QWidget::grab() shows a frame drawn for it (see grabFramebuffer()).
+        /// Its own child widgets, and siblings raised over it, are hidden
+        /// under the window on screen and in QWidget::grab(), which shows a
+        /// frame drawn for it (see grabFramebuffer()).
         NativeWindow
     };
 

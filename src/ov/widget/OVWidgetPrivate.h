@@ -65,11 +65,13 @@ public:
     void inputKeyPress(const QKeyEvent& event) override;
     void inputKeyRelease(const QKeyEvent& event) override;
     void inputMousePress(const QMouseEvent& event) override;
+    void inputClicked() override;
     void inputMouseDoubleClick(const QMouseEvent& event) override;
     void inputMouseRelease(const QMouseEvent& event) override;
     void inputMouseMove(const QMouseEvent& event) override;
     void inputWheel(const QWheelEvent& event) override;
     void inputFocusLost() override;
+    void inputFocusChange(const QFocusEvent& event) override;
 
     // The events that the owner's event() records.
     static bool isInput(const QEvent& event);

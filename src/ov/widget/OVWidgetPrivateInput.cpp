@@ -31,18 +31,21 @@ void OVWidgetPrivate::passOnKey(const QKeyEvent& event) {
 }
 
 void OVWidgetPrivate::inputMousePress(const QMouseEvent& event) {
+    inputClicked();
+    passOnMouse(event);
+}
+
+// A click makes the surface the keyboard's target whatever its focus policy,
+// and whatever its filters make of the click, as the toolkit's focus on a
+// click comes before them. A slot of the focus change may delete the owner.
+void OVWidgetPrivate::inputClicked() {
     if (orphaned)
         return;
-    // A click makes the surface the keyboard's target, as the focus policy
-    // of a GL child does not; whatever the owner's filters make of it, as
-    // the toolkit's focus on a click comes before them. A slot of the focus
-    // change may delete the owner.
     QScopedValueRollback<int> call(surfaceCalls, surfaceCalls + 1);
     // The relative mode takes back the pointer that a focus loss let go.
     if (relativeOn && !relativeHeld)
         holdPointer();
     surface->takeKeyboardFocus();
-    passOnMouse(event);
 }
 
 void OVWidgetPrivate::inputMouseDoubleClick(const QMouseEvent& event) {
@@ -164,6 +167,11 @@ void OVWidgetPrivate::inputFocusLost() {
         letPointerGo();
     const std::lock_guard<std::mutex> lock(inputLock);
     input.focusLost();
+}
+
+void OVWidgetPrivate::inputFocusChange(const QFocusEvent& event) {
+    QFocusEvent copy(event.type(), event.reason());
+    passOn(copy);
 }
 
 int OVWidgetPrivate::mouseX() {

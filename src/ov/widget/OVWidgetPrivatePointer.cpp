@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -30,11 +31,17 @@ void OVWidgetPrivate::showCursor(bool show) {
         releasePointer();
 }
 
+// On the surface, which shows the owner's cursor, the host's, unless it has
+// one of its own.
 void OVWidgetPrivate::applyCursor() {
-    const Qt::CursorShape shape = cursorHidden || relativeHeld ? Qt::BlankCursor : Qt::ArrowCursor;
-    owner.setCursor(shape);
-    if (surface) // gone in a slot of the destructor's finishedRendering
-        surface->setCursorShape(shape);
+    // Gone in a slot of the destructor's finishedRendering.
+    QWidget* shown = surface ? surface->widget() : nullptr;
+    if (!shown)
+        return;
+    if (cursorHidden || relativeHeld)
+        shown->setCursor(Qt::BlankCursor);
+    else
+        shown->unsetCursor();
 }
 
 void OVWidgetPrivate::setMousePointer(int x, int y) {

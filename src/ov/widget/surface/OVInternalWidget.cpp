@@ -227,12 +227,8 @@ void OVInternalWidget::takeUpResize(bool insidePaint) {
 }
 
 void OVInternalWidget::takeKeyboardFocus() {
-    setFocus();
+    setFocus(Qt::MouseFocusReason);
 }
-
-// A child widget with no cursor of its own shows its parent's, which the
-// owner sets.
-void OVInternalWidget::setCursorShape(Qt::CursorShape) {}
 
 QWidget* OVInternalWidget::widget() {
     return this;
@@ -470,11 +466,6 @@ bool OVInternalWidget::eventFilter(QObject* watched, QEvent* event) {
         !host.inCallbacks() && paintsOffScreen(*watchedParent))
         takeUpResize(true);
     return QOpenGLWidget::eventFilter(watched, event);
-}
-
-void OVInternalWidget::focusOutEvent(QFocusEvent* event) {
-    host.inputFocusLost();
-    QOpenGLWidget::focusOutEvent(event);
 }
 
 } // namespace ov

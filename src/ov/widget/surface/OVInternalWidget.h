@@ -32,7 +32,6 @@ public:
     void makeContextCurrent() override;
     void paintNow() override;
     void takeKeyboardFocus() override;
-    void setCursorShape(Qt::CursorShape shape) override;
     QWidget* widget() override;
     QSize pixelSize() const override;
     QSize devicePixelSize() const override;
@@ -62,7 +61,6 @@ protected:
     void paintGL() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "ov/widget/thread/FrameThread.h"
 #include "ov/widget/gl/FramebufferRead.h"
+#include "ov/widget/surface/GrabCover.h"
 #include "ov/widget/surface/PaintTarget.h"
 #include "ov/widget/surface/ShareContext.h"
 #include "ov/widget/surface/WindowSystem.h"
@@ -10,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -31,16 +33,17 @@ OVNativeSurface::OVNativeSurface(SurfaceHost& host)
     : SurfaceInput(host), onWayland(ov::onWayland()) {
     setSurfaceType(QWindow::OpenGLSurface);
     requestFormat(QSurfaceFormat::defaultFormat());
+    // The pointer falls through to the container, so that the window's
+    // widgets deliver it as over any widget: the owner's cursor, tooltips,
+    // hover, context menus and drops. The keyboard stays with the top-level,
+    // where the container is the focus widget.
+    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     container = QWidget::createWindowContainer(this);
+    container->setMouseTracking(true);
+    // The container would take drops for this window; the owner's
+    // acceptDrops decides instead.
+    container->setAcceptDrops(false);
     container->installEventFilter(this);
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-        // The keyboard left for another window: the container becomes the
-        // focus widget of this one, which hands it back to the surface when
-        // it is activated again.
-        if (hadKeyboard && !container->isActiveWindow())
-            container->setFocus(Qt::ActiveWindowFocusReason);
-        hadKeyboard = focus == this;
-    });
 }
 
 OVNativeSurface::~OVNativeSurface() {
@@ -97,16 +100,10 @@ void OVNativeSurface::makeContext(bool onWindow) {
     host.initializeGL();
 }
 
+// The container holds the keyboard: the top-level keeps it, and this window
+// never takes it.
 void OVNativeSurface::takeKeyboardFocus() {
-    // Not through the container: given the focus while this window has the
-    // keyboard, it passes the keyboard on to the top-level.
-    if (QGuiApplication::focusWindow() != this)
-        requestActivate();
-}
-
-void OVNativeSurface::setCursorShape(Qt::CursorShape shape) {
-    // A native window shows only its own cursor.
-    setCursor(shape);
+    container->setFocus(Qt::MouseFocusReason);
 }
 
 QWidget* OVNativeSurface::widget() {
@@ -364,15 +361,6 @@ void OVNativeSurface::drawFrame() {
         host.frameSwapped();
 }
 
-void OVNativeSurface::focusOutEvent(QFocusEvent* event) {
-    if (!keysComeThroughContainer())
-        host.inputFocusLost();
-    QWindow::focusOutEvent(event);
-}
-
-// When the top-level window is activated from outside, the keyboard stays
-// with it and the container, the focus widget, gets the keys instead of this
-// window; they are the surface's all the same.
 bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedParent && event->type() == QEvent::PlatformSurface &&
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
@@ -392,17 +380,38 @@ bool OVNativeSurface::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease:
             host.inputKeyRelease(*static_cast<QKeyEvent*>(event));
             return true;
+        // Not on to the container, which would hand the keyboard to this
+        // window.
+        case QEvent::FocusIn:
+            host.inputFocusChange(*static_cast<QFocusEvent*>(event));
+            return true;
+        case QEvent::FocusOut:
+            host.inputFocusLost();
+            host.inputFocusChange(*static_cast<QFocusEvent*>(event));
+            return true;
+        // The pointer's events reach the container and go on to the owner;
+        // a click takes the keyboard first, as on the widget surface.
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (released)
+                return true;
+            host.inputClicked();
+            // A slot of the focus change may have deleted the owner.
+            return released;
+        // Up the owner's parents as on the widget surface: the toolkit's own
+        // way would take one that a filter of the owner consumed further up
+        // (Qt 5 leaves it ignored).
+        case QEvent::Wheel:
+            if (!released)
+                host.inputWheel(*static_cast<QWheelEvent*>(event));
+            event->accept();
+            return true;
         case QEvent::Paint:
             exposeUnderParent();
             if (paintsOffScreen(*container)) {
                 paintGrab();
                 return true;
             }
-            break;
-        case QEvent::FocusOut:
-            // Unless the keyboard went into this window.
-            if (QGuiApplication::focusWindow() != this)
-                host.inputFocusLost();
             break;
         default:
             break;
@@ -441,6 +450,7 @@ void OVNativeSurface::paintGrab() {
         return;
     QPainter painter(container);
     painter.drawImage(container->rect(), frame);
+    GrabCover::cover(*container, frame);
 }
 
 void OVNativeSurface::watchParent() {
@@ -488,11 +498,6 @@ void OVNativeSurface::leaveParentGoing() {
         },
         Qt::QueuedConnection);
 #endif
-}
-
-bool OVNativeSurface::keysComeThroughContainer() const {
-    const QWidget* top = container->window();
-    return QGuiApplication::focusWindow() == top->windowHandle() && top->focusWidget() == container;
 }
 
 } // namespace ov

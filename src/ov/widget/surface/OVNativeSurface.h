@@ -34,7 +34,6 @@ public:
     void makeContextCurrent() override;
     void paintNow() override;
     void takeKeyboardFocus() override;
-    void setCursorShape(Qt::CursorShape shape) override;
     // The container, which owns this window.
     QWidget* widget() override;
     QSize pixelSize() const override;
@@ -56,13 +55,9 @@ protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Whether the keyboard, leaving this window, still reaches the surface
-    // through its container.
-    bool keysComeThroughContainer() const;
     void exposeUnderParent();
     // The GUI thread's part of a frame, and the frame.
     bool publishFrame();
@@ -97,7 +92,6 @@ private:
     const bool onWayland;
     QSize boundSize;
     bool released = false;
-    bool hadKeyboard = false;
     // Shown while its top-level window was not exposed yet.
     bool shownBeforeTopLevel = false;
     // The window this one is in, whose destruction would take this one along.

@@ -26,8 +26,9 @@ public:
     virtual void paintNow() = 0;
     // Gives the surface the keyboard, and leaves it there if it has it.
     virtual void takeKeyboardFocus() = 0;
-    virtual void setCursorShape(Qt::CursorShape shape) = 0;
-    // What goes into the widget's layout, and holds the keyboard focus.
+    // What goes into the widget's layout, and holds the keyboard focus for it
+    // as its focus proxy. It shows the owner's cursor while the listeners
+    // show the cursor.
     virtual QWidget* widget() = 0;
     virtual QSize pixelSize() const = 0;
     virtual QSize devicePixelSize() const = 0;

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QOpenGLContext;
@@ -53,6 +54,9 @@ public:
     virtual void inputKeyPress(const QKeyEvent& event) = 0;
     virtual void inputKeyRelease(const QKeyEvent& event) = 0;
     virtual void inputMousePress(const QMouseEvent& event) = 0;
+    // A click on the surface, before it is delivered: the owner takes the
+    // keyboard. The call may delete the owner, and release the surface.
+    virtual void inputClicked() = 0;
     // In place of the second press, on both kinds.
     virtual void inputMouseDoubleClick(const QMouseEvent& event) = 0;
     virtual void inputMouseRelease(const QMouseEvent& event) = 0;
@@ -60,6 +64,8 @@ public:
     virtual void inputWheel(const QWheelEvent& event) = 0;
     // The keyboard left the surface for another widget or window.
     virtual void inputFocusLost() = 0;
+    // The surface's focus events, which are the owner's.
+    virtual void inputFocusChange(const QFocusEvent& event) = 0;
 
 protected:
     ~SurfaceHost() = default;

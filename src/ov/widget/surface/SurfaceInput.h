@@ -3,6 +3,7 @@
 
 #include "ov/widget/surface/SurfaceHost.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -46,6 +47,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override {
         event->accept();
         host.inputWheel(*event);
+    }
+    void focusInEvent(QFocusEvent* event) override { host.inputFocusChange(*event); }
+    void focusOutEvent(QFocusEvent* event) override {
+        host.inputFocusLost();
+        host.inputFocusChange(*event);
     }
 
     SurfaceHost& host;
