@@ -42,6 +42,14 @@ set(OV_OWN_DISPLAY ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
 function(ov_register_test name)
     cmake_parse_arguments(T "BOTH_SURFACES;RENDER_THREAD;NATIVE_THREAD;WIDGET_THREAD;SERIAL" ""
                           "COMMAND" ${ARGN})
+    # What the race detector's tree builds: every suite that runs with the
+    # render thread (ov_threaded_suites, made at the end of tests/).
+    if(T_RENDER_THREAD OR T_NATIVE_THREAD OR T_WIDGET_THREAD)
+        list(GET T_COMMAND 0 first)
+        if(TARGET ${first})
+            set_property(GLOBAL APPEND PROPERTY OV_THREADED_SUITES ${first})
+        endif()
+    endif()
     if(T_SERIAL)
         # A target named first is no longer found by its name behind the wrapper.
         list(GET T_COMMAND 0 program)

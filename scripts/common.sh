@@ -84,9 +84,6 @@ ov_build() {
 # install and package both, so the Qt 5 tree is built before its tests run.
 # The others build what their tests run: the ThreadSanitizer tree only the
 # suites that run with the render thread, as the rest has no second thread.
-ov_threaded_suites=(tst_renderthread tst_leaks tst_mouselook tst_relativemouse tst_xinput tst_hostinput tst_share
-    tst_ovwidget tst_frameloop tst_input tst_frames tst_reparent tst_surface tst_grab tst_pacing
-    tst_lifecycle_widget tst_teardown)
 
 # ov_build_tree qt6|qt5|asan|tsan
 ov_build_tree() {
@@ -102,7 +99,7 @@ ov_build_tree() {
         cmake -S "$ov_root" -B "$dir" -DOV_QT_MAJOR=6 -DOV_BUILD_TESTS=ON -DOV_SANITIZE_THREAD=ON \
             -DCMAKE_BUILD_TYPE=Debug >"$dir.configure.log" 2>&1 ||
             { cat "$dir.configure.log"; return 1; }
-        cmake --build "$dir" --parallel "$(ov_jobs)" --target "${ov_threaded_suites[@]}"
+        cmake --build "$dir" --parallel "$(ov_jobs)" --target ov_threaded_suites
         ;;
     *)
         echo "ov_build_tree: unknown tree '$1'" >&2
