@@ -87,8 +87,10 @@ void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
 
 OVWidgetPrivate::~OVWidgetPrivate() {
     // A threaded widget's teardown has left the render thread already.
-    if (!threaded)
+    if (!threaded) {
         renderEvery(-1);
+        releaseDriver();
+    }
 }
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
@@ -141,6 +143,7 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
     const bool inside = surfaceCalls > 0 || (!threaded && cycle.isInCallbacks());
     onFrameThread([this] {
         renderEvery(-1);
+        releaseDriver();
         holdFinished = true;
         makeContextCurrent();
         cycle.shutdown();
