@@ -117,8 +117,8 @@ void OVWidgetPrivate::requestFrame() {
     if (!cycle.isRendering() || frameRequested)
         return;
     frameRequested = true;
-    // The timer's frames answer them while it runs.
-    // One asked for during a frame waits for the loop's turn after it.
+    // Paced with the timer stopped, whose frames answer them otherwise: one
+    // asked for during a frame waits for the loop's turn after it.
     const std::int64_t due = frameStart + requestPeriod();
     if (pacedRequests && renderInterval < 0 && frameStart >= 0 &&
         (painting || monotonicNanoseconds() < due)) {
