@@ -366,6 +366,10 @@ private Q_SLOTS:
 
     void requestedFramesArePaced() {
         QFETCH(QString, pacing);
+        if (pacing != QLatin1String("screen") &&
+            QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            QSKIP("a Wayland client presents at the compositor's pace, through its frame "
+                  "callbacks");
         Pair pair;
         QVERIFY(pair.settle());
         double rate = pair.widget->screen()->refreshRate();
