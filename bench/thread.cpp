@@ -199,7 +199,7 @@ void serveBurn(const RunOptions& options, Kind kind, bool thread) {
         lastBeat = now;
     });
     serveCommands([&](double seconds, std::function<void()> done) {
-        surface.start(options.intervalSeconds, false);
+        surface.start(options.intervalSeconds, options.exact);
         heartbeat.start(10);
         QTimer::singleShot(msecs(options.warmupSeconds), [&] {
             gaps.clear();
@@ -403,13 +403,21 @@ private:
             << rounds << " interleaved rounds of " << seconds
             << " s)\n\n| interval | surface | heartbeat longest gap ms | heartbeat p99 ms | "
                "frames/s |\n|---|---|---:|---:|---:|\n";
-        const std::pair<const char*, float> intervals[] = {{"0 ms", 0.0f}, {"1/60 s", period}};
-        for (const auto& [name, interval] : intervals) {
+        // The peer's timer has whole milliseconds only: its exact row is its 17 ms.
+        struct Interval {
+            const char* name;
+            float seconds;
+            const char* pacing;
+        };
+        const Interval intervals[] = {{"0 ms", 0.0f, "precise"},
+                                      {"1/60 s", period, "precise"},
+                                      {"exact 1/60 s", period, "exact"}};
+        for (const auto& [name, interval, pacing] : intervals) {
             std::vector<std::unique_ptr<Child>> children;
             for (std::size_t i = 0; i < std::size(probes); ++i)
                 children.push_back(std::make_unique<Child>(
                     QStringLiteral("burn-%1").arg(probes[i].key), QStringLiteral("clear"), interval,
-                    QStringLiteral("precise"), 0.5, int(i)));
+                    QLatin1String(pacing), 0.5, int(i)));
             settle(children);
             const std::size_t n = children.size();
             std::vector<std::vector<double>> gap(n), p99(n), fps(n);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
@@ -75,6 +76,22 @@ public:
         const std::lock_guard<std::mutex> hold(lock);
         return int(std::count_if(starts.begin(), starts.end(),
                                  [&](qint64 t) { return t >= from && t < from + span; }));
+    }
+
+    // The shortest time from one frame's start to the next's, in [from,
+    // from + span), leaving out frames that an expose asked for.
+    qint64 shortestIntervalIn(qint64 from, qint64 span) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        qint64 shortest = span;
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            if (starts[i - 1] >= from && starts[i] < from + span && !exposed[i])
+                shortest = std::min(shortest, starts[i] - starts[i - 1]);
+        return shortest;
+    }
+
+    bool afterExpose(std::size_t frame) const {
+        const std::lock_guard<std::mutex> hold(lock);
+        return exposed.at(frame);
     }
 
     int framesMarked(int which) const {
@@ -238,6 +255,13 @@ void toolkitPaint(ov::OVWidget& widget) {
 
 constexpr qint64 second = 1'000'000'000;
 
+void busyFor(int milliseconds) {
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.elapsed() < milliseconds) {
+    }
+}
+
 } // namespace
 
 class PacingTest : public QObject {
@@ -327,6 +351,115 @@ private Q_SLOTS:
         pair.fence->renderPeriodically(0.01f);
         QVERIFY(ovtest::await([&] { return pair.fenceLog.size() >= 20; }, 30000));
         QCOMPARE(pair.log.size(), stoppedAt);
+    }
+
+    // A listener that asks for its next frame from render, with the timer
+    // stopped: paced, its frames come at the screen's refresh rate (or the
+    // exact pacing's), and none starts sooner than a period after the one
+    // before; unpaced, as fast as the loop allows.
+    void requestedFramesArePaced_data() {
+        QTest::addColumn<QString>("pacing");
+        QTest::addRow("the screen's refresh") << "screen";
+        QTest::addRow("exact pacing at 1/144 s") << "exact";
+        QTest::addRow("unpaced") << "unpaced";
+    }
+
+    void requestedFramesArePaced() {
+        QFETCH(QString, pacing);
+        if (pacing != QLatin1String("screen") &&
+            QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            QSKIP("a Wayland client presents at the compositor's pace, through its frame "
+                  "callbacks");
+        Pair pair;
+        QVERIFY(pair.settle());
+        double rate = pair.widget->screen()->refreshRate();
+        if (rate < 1.0)
+            rate = 60.0;
+        if (pacing == QLatin1String("exact")) {
+            rate = 144.0;
+            pair.widget->setExactPacing(true);
+            pair.widget->renderPeriodically(1.0f / 144.0f);
+            pair.widget->stopRenderPeriodically();
+        } else if (pacing == QLatin1String("unpaced")) {
+            pair.widget->setPacedRequests(false);
+        }
+        std::atomic<bool> asking{true};
+        pair.onRender.set([&](ov::OVRenderArea& area) {
+            if (asking)
+                area.requestFrame();
+        });
+        const auto quiet = qScopeGuard([&] { asking = false; });
+        pair.widget->requestFrame();
+        QVERIFY(ovtest::await([&] { return pair.log.size() >= 10; }, 30000));
+        const qint64 from = pair.log.lastStart();
+        QVERIFY(ovtest::await([&] { return pair.log.lastStart() >= from + second; }, 60000));
+        asking = false;
+        const int frames = pair.log.framesIn(from, second);
+        const qint64 shortest = pair.log.shortestIntervalIn(from, second);
+        const qint64 period = qint64(double(second) / rate);
+        const QString seen = QStringLiteral("%1 frames, shortest %2 ns, period %3 ns")
+                                 .arg(frames)
+                                 .arg(shortest)
+                                 .arg(period);
+        if (pacing == QLatin1String("unpaced")) {
+            QVERIFY2(shortest < period / 2, qPrintable(seen));
+            return;
+        }
+        // Generous below, where a loaded machine drops frames; not above.
+        QVERIFY2(frames <= int(rate * 1.1) + 2 && frames >= int(rate / 3), qPrintable(seen));
+        QVERIFY2(shortest >= period * 3 / 4, qPrintable(seen));
+    }
+
+    // Frames of 30 ms against a period of 1/60 s: a 10 ms heartbeat on the
+    // frames' thread, due during each frame, fires between any two of them,
+    // rather than the frames running back to back.
+    void lateFramesLetTheLoopTurn_data() {
+        QTest::addColumn<QString>("pacing");
+        QTest::addRow("exact 1/60 s") << "exact";
+        QTest::addRow("timer 1/60 s") << "timer";
+        QTest::addRow("requested from render") << "request";
+    }
+
+    void lateFramesLetTheLoopTurn() {
+        QFETCH(QString, pacing);
+        Pair pair;
+        QVERIFY(pair.settle());
+        // Written and read on the frames' thread, then read once `done`.
+        std::unique_ptr<QTimer> heartbeat;
+        int ticks = 0;
+        std::vector<std::pair<int, std::size_t>> seen; // ticks, frame
+        std::atomic<bool> done{false};
+        pair.onRender.set([&](ov::OVRenderArea& area) {
+            if (done)
+                return;
+            if (!heartbeat) {
+                heartbeat = std::make_unique<QTimer>();
+                heartbeat->setTimerType(Qt::PreciseTimer);
+                QObject::connect(heartbeat.get(), &QTimer::timeout, [&] { ++ticks; });
+                heartbeat->start(10);
+            }
+            seen.emplace_back(ticks, pair.log.size() - 1);
+            busyFor(30);
+            if (seen.size() >= 13) {
+                heartbeat.reset();
+                done = true;
+            } else if (pacing == QLatin1String("request")) {
+                area.requestFrame();
+            }
+        });
+        if (pacing == QLatin1String("request")) {
+            pair.widget->requestFrame();
+        } else {
+            pair.widget->setExactPacing(pacing == QLatin1String("exact"));
+            pair.widget->renderPeriodically(1.0f / 60.0f);
+        }
+        QVERIFY(ovtest::await([&] { return done.load(); }, 60000));
+        pair.widget->stopRenderPeriodically();
+        // The first frame started the heartbeat.
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            if (!pair.log.afterExpose(seen[i].second))
+                QVERIFY2(seen[i].first > seen[i - 1].first,
+                         qPrintable(QStringLiteral("frame %1").arg(i)));
     }
 
     // Any thread may ask; its requests are coalesced as the widget's own.

@@ -680,6 +680,81 @@ private Q_SLOTS:
         QVERIFY(ovtest::await([&] { return finished; }, 10000));
         QVERIFY(view.calls.stopped);
     }
+
+    // A listener's pacing calls, which the GUI thread carries out: none is
+    // refused, the GUI thread is not held by them while the frame runs, and
+    // they take effect once it has ended, in the order made.
+    void aListenersPacingCallsTakeEffectAfterItsFrame_data() {
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("running"); // afterwards
+        QTest::addRow("stopRenderPeriodically") << QStringList{"stop"} << false;
+        QTest::addRow("renderPeriodically") << QStringList{"start"} << true;
+        QTest::addRow("setExactPacing, renderPeriodically")
+            << QStringList{"exact", "start"} << true;
+        QTest::addRow("stop, then start") << QStringList{"stop", "start"} << true;
+        QTest::addRow("start, then stop") << QStringList{"start", "stop"} << false;
+    }
+
+    void aListenersPacingCallsTakeEffectAfterItsFrame() {
+        QFETCH(QStringList, calls);
+        QFETCH(bool, running);
+        View view, fence;
+        std::atomic<int> step{0}, guiTicks{0}, callFrame{0};
+        std::atomic<bool> refused{false}, guiHeld{false};
+        ov::OVWidget* widget = view.widget;
+        view.recorder->onRender = [&](ov::OVRenderArea&) {
+            if (step != 1)
+                return;
+            try {
+                for (const QString& call : calls)
+                    if (call == QLatin1String("stop"))
+                        widget->stopRenderPeriodically();
+                    else if (call == QLatin1String("start"))
+                        widget->renderPeriodically(0.005f);
+                    else
+                        widget->setExactPacing(true);
+            } catch (const ov::Exception&) {
+                refused = true;
+            }
+            // The GUI thread goes on meanwhile.
+            QElapsedTimer waited;
+            waited.start();
+            const int before = guiTicks;
+            while (guiTicks < before + 2 && waited.elapsed() < 10000)
+                std::this_thread::yield();
+            guiHeld = guiTicks < before + 2;
+            callFrame = view.calls.renders.load();
+            step = 2;
+        };
+        const bool startsRunning = calls.first() == QLatin1String("stop");
+        if (startsRunning)
+            view.widget->renderPeriodically(0.005f);
+        QVERIFY(view.start());
+        QVERIFY(fence.start());
+        QTimer heartbeat;
+        connect(&heartbeat, &QTimer::timeout, this, [&] { ++guiTicks; });
+        heartbeat.start(5);
+        step = 1;
+        if (!startsRunning)
+            view.widget->requestFrame();
+        QVERIFY(ovtest::await([&] { return step == 2; }, 30000));
+        QVERIFY(!refused);
+        QVERIFY(!guiHeld);
+        if (running) {
+            QVERIFY(ovtest::await([&] { return view.calls.renders >= callFrame + 5; }, 30000));
+            return;
+        }
+        // Frames of the fence, on the same thread and timer, as the clock:
+        // the view's frames end within ten of them once the stop is made.
+        fence.widget->renderPeriodically(0.005f);
+        int settled = -1;
+        for (int round = 0; round < 30 && settled != view.calls.renders; ++round) {
+            settled = view.calls.renders;
+            const int fenced = fence.calls.renders;
+            QVERIFY(ovtest::await([&] { return fence.calls.renders >= fenced + 10; }, 30000));
+        }
+        QCOMPARE(view.calls.renders.load(), settled);
+    }
 };
 
 OV_TEST_MAIN(RenderThreadTest)

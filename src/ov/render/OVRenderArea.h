@@ -72,7 +72,8 @@ public:
     virtual unsigned long getContextGeneration() const = 0;
     /// Asks for one more frame, as OVWidget::requestFrame() does: called from
     /// render, it keeps an animation going with the repaint timer off, one
-    /// frame for each frame that asks. Unlike the other operations it may be
+    /// frame for each frame that asks, at the screen's refresh rate (see
+    /// OVWidget::setPacedRequests()). Unlike the other operations it may be
     /// called from any thread.
     virtual void requestFrame() = 0;
 

@@ -48,19 +48,27 @@ OVWidget::~OVWidget() {
     d->destroyOwner(d);
 }
 
+// A listener on the render thread may call these too: they take effect on
+// the GUI thread at the end of its frame.
 void OVWidget::renderPeriodically(float seconds) {
-    d->requireOwnThread("renderPeriodically");
-    d->renderEvery(repaintIntervalMilliseconds(seconds), seconds);
+    d->requireFrameThread("renderPeriodically");
+    const int interval = repaintIntervalMilliseconds(seconds);
+    d->onGuiThread([d = d.get(), interval, seconds] { d->renderEvery(interval, seconds); });
 }
 
 void OVWidget::stopRenderPeriodically() {
-    d->requireOwnThread("stopRenderPeriodically");
-    d->renderEvery(-1);
+    d->requireFrameThread("stopRenderPeriodically");
+    d->onGuiThread([d = d.get()] { d->renderEvery(-1); });
 }
 
 void OVWidget::setExactPacing(bool exact) {
-    d->requireOwnThread("setExactPacing");
-    d->setExactPacing(exact);
+    d->requireFrameThread("setExactPacing");
+    d->onGuiThread([d = d.get(), exact] { d->setExactPacing(exact); });
+}
+
+void OVWidget::setPacedRequests(bool paced) {
+    d->requireOwnThread("setPacedRequests");
+    d->setPacedRequests(paced);
 }
 
 void OVWidget::requestFrame() {
@@ -250,6 +258,9 @@ void OVWidget::setFrameOnInput(bool frameOnInput) {
 }
 
 bool OVWidget::event(QEvent* event) {
+    // Requested frames are paced to the refresh of the screen the view is on.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
+        d->noteScreen();
     // A disabled widget takes no input, as QWidget::event() has it.
     if (!OVWidgetPrivate::isInput(*event) || !isEnabled())
         return QWidget::event(event);

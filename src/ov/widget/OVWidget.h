@@ -100,8 +100,21 @@ public:
     /// monotonic clock, a frame that starts late moves no later deadline, and
     /// a period missed whole is skipped (1/60 s gives 60.0 frames a second).
     /// renderPeriodically(0) is the same either way. Off by default; a change
-    /// while rendering periodically takes effect at the next frame.
+    /// while rendering periodically takes effect at the next frame. With the
+    /// render thread, a listener may call this, renderPeriodically() and
+    /// stopRenderPeriodically() from its callbacks: they take effect on the
+    /// GUI thread when its frame ends, in the order made.
     void setExactPacing(bool exact);
+    /// Whether requested frames are paced (on by default). With the repaint
+    /// timer stopped, a frame requested within one refresh period of the
+    /// view's screen after the start of the last frame (or one period of
+    /// renderPeriodically() while pacing exactly) starts once that period has
+    /// passed, and one requested during a frame starts after the event loop
+    /// has turned, so a listener that asks for its next frame from render
+    /// draws at the display's rate; the first request after an idle spell
+    /// draws at the next turn of the event loop. Off, every request draws at
+    /// the next turn of the event loop, as fast as the loop allows.
+    void setPacedRequests(bool paced);
     /// With `precise` on, getTime() and getDeltaTime() count the monotonic
     /// clock in nanoseconds instead of whole milliseconds, so that a frame of
     /// 6.94 ms reads 0.00694 s rather than 0.006 or 0.007. The time goes on
@@ -109,7 +122,8 @@ public:
     /// default; a change takes effect at the next frame.
     void setPreciseClock(bool precise);
     /// Paints one frame at the next turn of the event loop, whether or not
-    /// the timer runs; requests made before that frame give that one frame,
+    /// the timer runs (paced with the timer stopped: see setPacedRequests());
+    /// requests made before that frame give that one frame,
     /// whichever paint draws it (the toolkit's own, for an expose, included),
     /// and none is painted once rendering has stopped. For drawing only when
     /// something changed; a listener asks for its own next frame through
@@ -205,7 +219,9 @@ public:
     /// way to end, so a deleted listener has had its stop and been deleted
     /// when deleteRenderListener() returns. From the callbacks, a listener
     /// may call stopRendering(), setMousePointer(), setShowCursor(),
-    /// setRelativeMouse(), requestFrame() and the list operations. finishedRendering,
+    /// setRelativeMouse(), requestFrame() and the list operations, and the
+    /// pacing calls; the pacing calls and setRelativeMouse() take effect
+    /// when its frame ends (see setExactPacing()). finishedRendering,
     /// wheelRotates and frameSwapped are emitted on the GUI thread, the last
     /// once for the swaps since its last turn; grabFramebuffer() waits for a
     /// frame that the render thread draws and reads. A listener's exception

@@ -91,8 +91,10 @@ void OVWidgetPrivate::setCreateOnNextFrame(bool create) {
 
 OVWidgetPrivate::~OVWidgetPrivate() {
     // A threaded widget's teardown has left the render thread already.
-    if (!frameThread.isOn())
+    if (!frameThread.isOn()) {
         renderEvery(-1);
+        releaseDriver();
+    }
 }
 
 OVWidgetPrivate& OVWidgetPrivate::of(OVWidget& widget) {
@@ -145,6 +147,7 @@ void OVWidgetPrivate::destroyOwner(std::unique_ptr<OVWidgetPrivate>& self) {
     const bool inside = surfaceCalls > 0 || (!frameThread.isOn() && cycle.isInCallbacks());
     frameThread.run([this] {
         renderEvery(-1);
+        releaseDriver();
         holdFinished = true;
         makeContextCurrent();
         cycle.shutdown();

@@ -9,6 +9,7 @@
 #include "ov/widget/surface/RenderSurface.h"
 #include "ov/widget/surface/SurfaceHost.h"
 #include "ov/widget/thread/FrameThread.h"
+#include "ov/widget/thread/FrameEndCalls.h"
 
 #include <QEvent>
 #include <QSize>
@@ -82,11 +83,31 @@ public:
     // milliseconds, or at the asked seconds while pacing exactly; -1: none.
     void renderEvery(int intervalMilliseconds, float seconds = 0.0f);
     void setExactPacing(bool exact);
+    void setPacedRequests(bool paced);
+    // With the timer stopped, a request within a period of the last frame's
+    // start waits for the period's end; the first after an idle spell draws
+    // at the next turn of the loop.
     void requestFrame();
     // From another thread, the requests are coalesced there too and carried
     // out on the widget's.
     void requestFrameFromAnyThread();
     void frameDue() override;
+    void requestDue() override;
+    // Ends what a frame started: the driver's measure, a paced request asked
+    // for during it, the listener's calls for the GUI thread.
+    void frameEnded();
+    // At the teardown, on the frames' thread.
+    void releaseDriver();
+    // The period of the screen the view is on, noted on the GUI thread.
+    void noteScreen();
+    // A pacing call: at once on the GUI thread; a listener's on the render
+    // thread is carried out on the GUI thread at the end of its frame.
+    template <typename Call> void onGuiThread(Call call) {
+        if (onRenderThread())
+            listenerCalls.add(std::move(call), painting, frameThread.viewTarget());
+        else
+            call();
+    }
 
     // The list operations, on the frames' thread, with the surface's context
     // current for the listeners' stop and destructor.
@@ -200,14 +221,21 @@ public:
     std::atomic<unsigned long> contextGeneration{0};
     QSize reshapedSize; // and in device pixels: what listeners were last told; the frames' thread's
     QSize reshapedDeviceSize;
-    // The callbacks' area while threaded; outlives the cycle. The owner makes
+    // The callbacks' area while frameThread.isOn(); outlives the cycle. The owner makes
     // it, as it stands above this state and answers from it.
     std::unique_ptr<OVRenderArea, void (*)(OVRenderArea*)> frameArea{nullptr, nullptr};
     RenderCycle cycle; // the frames' thread's, as the pacing below and the warp
     std::function<void(QPainter&)> overlay;
     int renderInterval = -1; // of the frame driver; -1 while not rendering periodically
     float renderSeconds = 0.0f;
+    float exactSeconds = 0.0f; // the last period asked for: requests are paced to it when exact
     bool exactPacing = false;
+    bool pacedRequests = true;
+    bool pacedRequest = false;    // one waits, with the driver or for this frame's end
+    bool driverHolds = false;     // the driver has this one's request entry
+    std::int64_t frameStart = -1; // of the last frame, monotonic
+    std::atomic<std::int64_t> screenPeriod{16'666'667}; // nanoseconds
+    FrameEndCalls listenerCalls;
     // By requestFrame, and no frame has started since. The frames' thread's,
     // but a call that the GUI thread had on its way when the frames moved to
     // the render thread still reads it there: atomic.
@@ -278,6 +306,8 @@ private:
     void paintFromTimer();
     // Joins the driver's group for the interval and the pacing, or leaves it.
     void drive();
+    void answerRequest();
+    std::int64_t requestPeriod() const;
 };
 
 } // namespace ov

@@ -1,5 +1,6 @@
 #include "ov/widget/OVWidgetPrivate.h"
 
+#include "ov/widget/core/MonotonicClock.h"
 #include "ov/widget/frame/FrameDriver.h"
 #include "ov/widget/gl/GLContextCheck.h"
 #include "ov/widget/gl/OverlayPaint.h"
@@ -9,6 +10,7 @@
 #include <ov/widget/OVWidget.h>
 
 #include <QPointer>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QThread>
@@ -27,6 +29,8 @@ void OVWidgetPrivate::renderEvery(int intervalMilliseconds, float seconds) {
         const bool driven = renderInterval >= 0;
         renderInterval = intervalMilliseconds;
         renderSeconds = seconds;
+        if (seconds > 0.0f)
+            exactSeconds = seconds;
         if (driven || renderInterval >= 0)
             drive();
     });
@@ -40,6 +44,10 @@ void OVWidgetPrivate::setExactPacing(bool exact) {
         if (renderInterval >= 0)
             drive();
     });
+}
+
+void OVWidgetPrivate::setPacedRequests(bool paced) {
+    frameThread.run([&] { pacedRequests = paced; });
 }
 
 void OVWidgetPrivate::setRenderThread(bool on) {
@@ -87,15 +95,60 @@ void OVWidgetPrivate::requestFrame() {
     if (!cycle.isRendering() || frameRequested)
         return;
     frameRequested = true;
+    // Paced with the timer stopped, whose frames answer them otherwise: one
+    // asked for during a frame waits for the loop's turn after it.
+    const std::int64_t due = frameStart + requestPeriod();
+    if (pacedRequests && renderInterval < 0 && frameStart >= 0 &&
+        (painting || monotonicNanoseconds() < due)) {
+        pacedRequest = driverHolds = true;
+        FrameDriver::current().request(*this, due);
+        return;
+    }
     // Drawn outside the toolkit's paint of the window, as a driven frame is.
-    frameThread.target().post([this] {
-        // Answered by a frame that started since.
-        if (!frameRequested)
-            return;
-        frameRequested = false;
-        if (cycle.isRendering())
-            paintFromTimer();
-    });
+    frameThread.target().post([this] { answerRequest(); });
+}
+
+void OVWidgetPrivate::answerRequest() {
+    // Answered by a frame that started since.
+    if (!frameRequested)
+        return;
+    frameRequested = false;
+    if (cycle.isRendering())
+        paintFromTimer();
+}
+
+void OVWidgetPrivate::requestDue() {
+    pacedRequest = false;
+    answerRequest();
+}
+
+std::int64_t OVWidgetPrivate::requestPeriod() const {
+    if (exactPacing && exactSeconds > 0.0f)
+        return std::llround(static_cast<double>(exactSeconds) * 1e9);
+    return screenPeriod;
+}
+
+void OVWidgetPrivate::noteScreen() {
+    const QScreen* screen = owner.screen();
+    const double hertz = screen ? screen->refreshRate() : 0.0;
+    screenPeriod = std::llround(1e9 / (hertz >= 1.0 ? hertz : 60.0));
+}
+
+void OVWidgetPrivate::frameEnded() {
+    if (exactPeriod > 0) {
+        FrameDriver::current().frameDoneExact(exactPeriod);
+    } else if (renderInterval >= 0) {
+        FrameDriver::current().frameDone(renderInterval);
+    } else if (pacedRequest) {
+        // Tells the driver whether the request came due during the frame.
+        FrameDriver::current().frameEnded();
+    }
+    listenerCalls.end(frameThread.viewTarget());
+}
+
+void OVWidgetPrivate::releaseDriver() {
+    if (std::exchange(driverHolds, false))
+        FrameDriver::current().release(*this);
 }
 
 void OVWidgetPrivate::requestFrameFromAnyThread() {
@@ -166,6 +219,7 @@ bool OVWidgetPrivate::paintGL() {
         return false;
     // This frame answers the requests made so far.
     frameRequested = false;
+    frameStart = monotonicNanoseconds();
     // A new ratio alone, as on another screen, sends the surface no resize.
     if (surface->pixelSize() != reshapedSize || surface->devicePixelSize() != reshapedDeviceSize) {
         resizeGL();
@@ -201,10 +255,7 @@ bool OVWidgetPrivate::paintGL() {
             paintOverlay(surface->defaultFramebuffer(), deviceSize, surface->pixelRatio(), overlay);
         }
     }
-    if (exactPeriod > 0)
-        FrameDriver::current().frameDoneExact(exactPeriod);
-    else if (renderInterval >= 0)
-        FrameDriver::current().frameDone(renderInterval);
+    frameEnded();
     return drawn;
 }
 
@@ -316,8 +367,12 @@ void OVWidgetPrivate::paintFromTimer() {
 // From either thread: the frames go on. Dropped with the owner, as its posted
 // events are.
 void OVWidgetPrivate::frameFailed(std::exception_ptr failure) {
-    if (!orphaned)
-        frameThread.postToView([failure] { std::rethrow_exception(failure); });
+    if (orphaned)
+        return;
+    // What the listener asked for before it threw comes first.
+    if (onRenderThread())
+        listenerCalls.end(frameThread.viewTarget());
+    frameThread.postToView([failure] { std::rethrow_exception(failure); });
 }
 
 } // namespace ov

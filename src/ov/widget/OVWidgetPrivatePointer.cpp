@@ -145,14 +145,12 @@ void OVWidgetPrivate::releasePointer() {
                         QPointF(frame.left(), frame.top()));
 }
 
+// A listener's call on the render thread takes effect with its pacing calls,
+// in the order made, when its frame ends; the latest wish, whatever the GUI
+// thread asked for meanwhile.
 void OVWidgetPrivate::setRelativeMouse(bool on) {
     relativeWanted = on;
-    if (frameThread.isRenderThread()) {
-        // The latest wish, whatever the GUI thread asked for meanwhile.
-        frameThread.postToView([this] { applyRelativeMouse(); });
-        return;
-    }
-    applyRelativeMouse();
+    onGuiThread([this] { applyRelativeMouse(); });
 }
 
 void OVWidgetPrivate::applyRelativeMouse() {

@@ -9,6 +9,8 @@ public:
     // Paints a frame, or asks the toolkit for one where the toolkit composes
     // the window's surfaces in one pass.
     virtual void frameDue() = 0;
+    // The frame asked for with FrameDriver::request() is due.
+    virtual void requestDue() = 0;
 
 protected:
     ~FrameClient() = default;

@@ -28,6 +28,10 @@ constexpr std::int64_t turnBudgetNs = 25'000'000;
 // input out (a nested one that excludes it) holds the frames no longer.
 constexpr int inputWaitsAtMost = 4;
 
+// A wake-up this long after its due time comes late: the loop was held, and
+// the timers due meanwhile have not run yet.
+constexpr std::int64_t lateAfterNs = 1'000'000;
+
 thread_local FrameDriver* threadDriver = nullptr;
 
 } // namespace
@@ -47,6 +51,31 @@ struct FrameDriver::Group {
     std::int64_t lastDone = -1; // the end of the last turn's last frame so far
     int inputWaits = 0;         // turns of the loop waited for input so far
     bool waiting = false;       // for input: runs at the next wake-up
+    bool gated = false;         // a timer's turn that waits for the gate
+    bool overran = false;       // the last turn ran past the next tick: the next waits for the gate
+};
+
+// Turns under way: a client stopped meanwhile is only blanked, and the
+// groups are tidied once the last has ended.
+class FrameDriver::UnderWay {
+public:
+    explicit UnderWay(FrameDriver& driver) : driver(driver) { ++driver.turns; }
+    UnderWay(const UnderWay&) = delete;
+    UnderWay& operator=(const UnderWay&) = delete;
+    ~UnderWay() {
+        // Not here: the turn's timer is still delivering its timeout.
+        if (--driver.turns == 0 && driver.untidy)
+            QMetaObject::invokeMethod(
+                &driver,
+                [driver = &driver] {
+                    if (driver->turns == 0)
+                        driver->dropEmptyGroups();
+                },
+                Qt::QueuedConnection);
+    }
+
+private:
+    FrameDriver& driver;
 };
 
 FrameDriver& FrameDriver::current() {
@@ -69,13 +98,17 @@ FrameDriver::FrameDriver() {
                 // Nothing to read: woken for a deadline that was moved.
             }
 #endif
-            exactTurns();
+            wake(false);
         });
     } else {
         deadlineTimer.setTimerType(Qt::PreciseTimer);
         deadlineTimer.setSingleShot(true);
-        connect(&deadlineTimer, &QTimer::timeout, this, [this] { exactTurns(); });
+        connect(&deadlineTimer, &QTimer::timeout, this, [this] { wake(false); });
     }
+    gate.setTimerType(Qt::PreciseTimer);
+    gate.setSingleShot(true);
+    gate.setInterval(0);
+    connect(&gate, &QTimer::timeout, this, [this] { wake(true); });
 }
 
 FrameDriver::~FrameDriver() {
@@ -107,7 +140,15 @@ FrameDriver::Group& FrameDriver::join(FrameClient& client, std::int64_t period, 
         group->timer.setTimerType(Qt::PreciseTimer);
         // A group waiting for input runs at the deadline timer's wake-up.
         connect(&group->timer, &QTimer::timeout, this, [this, group] {
-            if (!group->waiting)
+            if (group->waiting || group->gated)
+                return;
+            // At 0 ms the timer fires at every pass of the loop's timers anyway.
+            const std::int64_t due = group->turnStart + group->period * 1'000'000;
+            const bool overran = group->lastDone >= due;
+            if (group->period > 0 && group->turnStart >= 0 &&
+                late(due, monotonicNanoseconds(), overran))
+                group->gated = true;
+            else
                 turn(*group);
         });
     }
@@ -145,14 +186,41 @@ void FrameDriver::remove(const FrameClient& client) {
                 if (--group->live == 0) {
                     group->timer.stop();
                     group->waiting = false;
+                    group->gated = false;
                     group->inputWaits = 0;
                 }
             }
 }
 
 void FrameDriver::frameDone(std::int64_t period, bool exact) {
+    frameEnded();
     if (Group* group = find(period, exact))
-        group->lastDone = monotonicNanoseconds();
+        group->lastDone = lastFrameEnd;
+}
+
+void FrameDriver::frameEnded() {
+    lastFrameEnd = monotonicNanoseconds();
+}
+
+void FrameDriver::request(FrameClient& client, std::int64_t due) {
+    auto entry = std::find_if(requests.begin(), requests.end(),
+                              [&](const Request& r) { return r.client == &client; });
+    if (entry == requests.end())
+        requests.push_back({&client, due});
+    else
+        entry->due = due;
+    armDeadline();
+}
+
+void FrameDriver::release(FrameClient& client) {
+    remove(client);
+    for (Request& r : requests)
+        if (r.client == &client) {
+            r.client = nullptr;
+            untidy = true;
+        }
+    if (turns == 0)
+        dropEmptyGroups();
 }
 
 void FrameDriver::dropEmptyGroups() {
@@ -167,12 +235,23 @@ void FrameDriver::dropEmptyGroups() {
     groups.erase(
         std::remove_if(groups.begin(), groups.end(), [](const auto& g) { return g->live == 0; }),
         groups.end());
+    requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                  [](const Request& r) { return !r.client; }),
+                   requests.end());
     // Nothing left to drive: a thread whose widgets are gone keeps nothing.
-    if (groups.empty())
+    if (groups.empty() && requests.empty())
         delete this;
 }
 
-void FrameDriver::exactTurns() {
+bool FrameDriver::late(std::int64_t due, std::int64_t now, bool overran) {
+    if (!overran && due > lastFrameEnd && now - due <= lateAfterNs)
+        return false;
+    if (!gate.isActive())
+        gate.start();
+    return true;
+}
+
+void FrameDriver::wake(bool fromGate) {
     // Set again even when a frame throws, or the exact groups would stop.
     struct Rearm {
         FrameDriver& driver;
@@ -185,13 +264,31 @@ void FrameDriver::exactTurns() {
         if (group.live == 0)
             continue;
         const bool due = group.exact && group.due <= start;
-        if (!due && !group.waiting)
+        if (!due && !group.waiting && !(group.gated && fromGate))
             continue;
-        // The next deadline after this turn's start: a late turn moves no
-        // later deadline, and a whole period missed is skipped.
-        if (due)
-            group.due = group.origin + ((start - group.origin) / group.period + 1) * group.period;
+        if (due && !group.waiting && !fromGate && late(group.due, start, group.overran))
+            continue;
+        group.gated = false;
         turn(group);
+        // The next deadline after the turn's end: one that passed during a
+        // late turn is dropped, and the next turn waits for the gate.
+        if (group.exact && !group.waiting) {
+            const auto after = [&](std::int64_t t) {
+                return group.origin + ((t - group.origin) / group.period + 1) * group.period;
+            };
+            const std::int64_t next = after(monotonicNanoseconds());
+            group.overran = next > after(start);
+            group.due = next;
+        }
+    }
+    // By index: a frame may ask for another.
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request r = requests[i];
+        if (!r.client || r.due < 0 || r.due > start || (!fromGate && late(r.due, start, false)))
+            continue;
+        requests[i].due = -1;
+        const UnderWay underWay(*this);
+        r.client->requestDue();
     }
 }
 
@@ -217,7 +314,12 @@ void FrameDriver::armDeadline() {
             due = 0;
         else if (group->exact && group->live != 0)
             due = std::min(due, group->due);
-    const bool none = due == std::numeric_limits<std::int64_t>::max();
+    for (const Request& r : requests)
+        if (r.client && r.due >= 0)
+            due = std::min(due, r.due);
+    // The gate's wake-up sets the next one: a deadline that has passed would
+    // wake the loop at once, ahead of the timers that the gate waits for.
+    const bool none = due == std::numeric_limits<std::int64_t>::max() || gate.isActive();
 #ifdef __linux__
     if (deadlineFd >= 0) {
         itimerspec setting{};
@@ -265,21 +367,7 @@ void FrameDriver::turn(Group& group) {
     group.lastDone = -1;
     group.painted = 0;
 
-    struct Turn {
-        FrameDriver& driver;
-        explicit Turn(FrameDriver& driver) : driver(driver) { ++driver.turns; }
-        ~Turn() {
-            // Not here: the turn's timer is still delivering its timeout.
-            if (--driver.turns == 0 && driver.untidy)
-                QMetaObject::invokeMethod(
-                    &driver,
-                    [driver = &driver] {
-                        if (driver->turns == 0)
-                            driver->dropEmptyGroups();
-                    },
-                    Qt::QueuedConnection);
-        }
-    } underWay(*this);
+    const UnderWay underWay(*this);
     // Those started by a frame of this turn wait for the next one.
     const std::size_t count = group.clients.size();
     const std::size_t quota = group.batch == 0 ? count : group.batch;

@@ -55,6 +55,7 @@ public:
     CallTarget& target() { return on ? *frames : *view; }
     // At the next turn of the view's thread.
     void postToView(std::function<void()> call) { view->post(std::move(call)); }
+    CallTarget& viewTarget() { return *view; }
 
     enum class Caller { framesThread, otherThread, framesEnded };
     // From any thread: `call(caller, target)` under the lock, with the
