@@ -294,6 +294,7 @@ private:
     void passOnMouse(const QMouseEvent& event);
     void emitFinished();
     QWindow* pointerWindow() const;
+    void lockPointer();
     void applyRelativeMouse();
     void holdPointer();
     void letPointerGo();

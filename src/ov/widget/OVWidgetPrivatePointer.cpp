@@ -107,15 +107,8 @@ void OVWidgetPrivate::setMousePointer(int x, int y) {
 
 void OVWidgetPrivate::followPointer(double now, int x, int y) {
     lookTarget = QPoint(x, y);
-    if (cursorHidden) {
-        if (!pointerLockTried) {
-            pointerLockTried = true;
-            pointerLock = WaylandPointerLock::create();
-        }
-        if (pointerLock)
-            if (QWindow* window = pointerWindow())
-                pointerLock->lock(*window);
-    }
+    if (cursorHidden)
+        lockPointer();
     if (pointerLock && pointerLock->isLocked()) {
         // Relative motion is y down; the displacement is y up.
         const QPointF motion = pointerLock->takeMotion();
@@ -185,6 +178,11 @@ void OVWidgetPrivate::holdPointer() {
     }
     if (pointerWarps)
         return;
+    lockPointer();
+}
+
+// The compositor's lock, made at the first need.
+void OVWidgetPrivate::lockPointer() {
     if (!pointerLockTried) {
         pointerLockTried = true;
         pointerLock = WaylandPointerLock::create();
