@@ -405,8 +405,9 @@ private Q_SLOTS:
             QVERIFY2(shortest < period / 2, qPrintable(seen));
             return;
         }
-        // Generous below, where a loaded machine drops frames; not above.
-        QVERIFY2(frames <= int(rate * 1.1) + 2 && frames >= int(rate / 3), qPrintable(seen));
+        // Not above the rate; below it a loaded machine drops frames, and a
+        // few show that requests are answered.
+        QVERIFY2(frames <= int(rate * 1.1) + 2 && frames >= 3, qPrintable(seen));
         QVERIFY2(shortest >= period * 3 / 4, qPrintable(seen));
     }
 

@@ -681,6 +681,36 @@ private Q_SLOTS:
         QVERIFY(view.calls.stopped);
     }
 
+    // The stop of a listener comes after what it asked of the GUI thread
+    // before it: the host's slot of finishedRendering sees the relative mode
+    // held, and what it changes then stays.
+    void finishedRenderingAfterTheCallsMadeBefore() {
+        View view;
+        std::atomic<int> step{0};
+        view.recorder->onRender = [&](ov::OVRenderArea& area) {
+            if (step != 1)
+                return;
+            step = 2;
+            area.setRelativeMouse(true);
+            area.stopRendering();
+        };
+        ov::OVWidget* widget = view.widget;
+        Qt::CursorShape seen = Qt::ArrowCursor;
+        bool finished = false;
+        connect(widget, &ov::OVWidget::finishedRendering, this, [&] {
+            seen = ovtest::surfaceOf(*widget)->cursor().shape();
+            finished = true;
+            widget->setRelativeMouse(false);
+        });
+        QVERIFY(view.start());
+        step = 1;
+        widget->requestFrame();
+        QVERIFY(ovtest::await([&] { return finished; }, 30000));
+        QCOMPARE(seen, Qt::BlankCursor);
+        QCoreApplication::processEvents();
+        QCOMPARE(ovtest::surfaceOf(*widget)->cursor().shape(), Qt::ArrowCursor);
+    }
+
     // A listener's pacing calls, which the GUI thread carries out: none is
     // refused, the GUI thread is not held by them while the frame runs, and
     // they take effect once it has ended, in the order made.

@@ -44,14 +44,6 @@ public:
     virtual void setMousePointer(int x, int y) = 0;
     /// Shows the arrow pointer, or hides the pointer over the widget.
     virtual void setShowCursor(bool show) = 0;
-    /// The relative mouse mode, for mouse-look, as OVWidget::setRelativeMouse():
-    /// the cursor hidden and the pointer held in the view, and each frame's
-    /// getMouseDeltaX()/getMouseDeltaY() the pointer's motion since the
-    /// previous frame started. Called on the render thread, it is carried
-    /// out on the GUI thread.
-    virtual void setRelativeMouse(bool on) = 0;
-    /// Whether the relative mouse mode was last asked for.
-    virtual bool isRelativeMouse() const = 0;
 
     /// Width of the surface in device pixels: the width of its framebuffer,
     /// which the viewport covers when each callback starts.
@@ -76,6 +68,16 @@ public:
     /// OVWidget::setPacedRequests()). Unlike the other operations it may be
     /// called from any thread.
     virtual void requestFrame() = 0;
+    // Last, so that the earlier operations keep their places in the table of
+    // virtual functions.
+    /// The relative mouse mode, for mouse-look, as OVWidget::setRelativeMouse():
+    /// the cursor hidden and the pointer held in the view, and each frame's
+    /// getMouseDeltaX()/getMouseDeltaY() the pointer's motion since the
+    /// previous frame started. Called on the render thread, it is carried
+    /// out on the GUI thread when its frame ends.
+    virtual void setRelativeMouse(bool on) = 0;
+    /// Whether the relative mouse mode was last asked for.
+    virtual bool isRelativeMouse() const = 0;
 
 protected:
     // Not for deleting through: the widget that implements it owns itself.

@@ -12,11 +12,11 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 
-class QPainter;
-
 #include <functional>
 #include <memory>
 #include <type_traits>
+
+class QPainter;
 
 namespace ov {
 
@@ -274,7 +274,10 @@ public:
     /// their render and before the frame is handed on, so that grabs and the
     /// screen show it: a HUD, a frame counter, labels. `paint` gets a painter
     /// on the frame's framebuffer, in the widget's pixels at the device's
-    /// resolution; GL state the listeners left is no concern of it. It runs
+    /// resolution; GL state the listeners left is no concern of it, but the
+    /// next frame's listeners find the state the painter leaves (tests,
+    /// blending, the program), so they set what they draw with each frame.
+    /// It runs
     /// where the frames are drawn: with the render thread on, on that
     /// thread, so it reads only what is safe to read there, never the GUI's
     /// widgets. Empty by default, which costs the frames nothing. Taken up

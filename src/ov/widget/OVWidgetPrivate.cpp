@@ -191,8 +191,11 @@ void OVWidgetPrivate::emitFinished() {
     // A host that closes its window on this signal would tear the window down
     // under the toolkit's paint of it; a stop carried out by a frame is
     // therefore announced once that paint has returned. The render thread
-    // announces it on the GUI thread.
-    if (painting || frameThread.isOn())
+    // announces it on the GUI thread, after what its listener asked for there
+    // before the stop.
+    if (frameThread.isRenderThread())
+        onGuiThread([this] { Q_EMIT owner.finishedRendering(); });
+    else if (painting || frameThread.isOn())
         frameThread.postToView([this] { Q_EMIT owner.finishedRendering(); });
     else
         Q_EMIT owner.finishedRendering();

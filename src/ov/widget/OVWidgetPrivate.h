@@ -242,11 +242,12 @@ public:
     std::atomic<bool> frameRequested{false};
     std::atomic<bool> foreignRequest{false}; // from another thread, on its way
     // The GUI thread's, these four, as the cursor and pointer fields at the end.
-    bool frameOnInput = false;    // every recorded input event asks for a frame
-    bool inputRecorded = false;   // by the owner's event(), since the last event passed on
-    int swapsAfterPaint = 0;      // frames whose frameSwapped waits for the toolkit's paint
-    int announcing = 0;           // frameSwapped emissions under way
-    std::int64_t exactPeriod = 0; // of the exact group driving it, in ns, else 0; the frames'
+    bool frameOnInput = false;  // every recorded input event asks for a frame
+    bool inputRecorded = false; // by the owner's event(), since the last event passed on
+    int swapsAfterPaint = 0;    // frames whose frameSwapped waits for the toolkit's paint
+    int announcing = 0;         // frameSwapped emissions under way
+    std::int64_t exactPeriod =
+        0; // of the exact group driving it, in ns, else 0: the frames' thread's
     // Recorded on the GUI thread; the render thread's frames take their
     // snapshot of it, polledInput, under the lock.
     InputState input;

@@ -1,33 +1,7 @@
 #ifndef OV_WIDGET_RELATIVEMOTION_H
 #define OV_WIDGET_RELATIVEMOTION_H
 
-#include <QPointF>
-
-#include <mutex>
-
 namespace ov {
-
-// The pointer's motion of the relative mouse mode, added as it comes and
-// taken once a frame: every motion goes into exactly one take, whichever
-// thread adds it and whichever takes it.
-class RelativeMotion {
-public:
-    void add(QPointF motion) {
-        const std::lock_guard<std::mutex> hold(lock);
-        sum += motion;
-    }
-    // The motion since the last take.
-    QPointF take() {
-        const std::lock_guard<std::mutex> hold(lock);
-        const QPointF taken = sum;
-        sum = QPointF();
-        return taken;
-    }
-
-private:
-    std::mutex lock;
-    QPointF sum;
-};
 
 // Where a frame's motion comes from, by what the platform offers.
 enum class RelativeSource {

@@ -213,12 +213,6 @@ int XRelativePointer::socket() const {
     return -1;
 }
 void XRelativePointer::hold(unsigned long, QPoint) {}
-void XRelativePointer::moveSpot(unsigned long window, QPoint spot) {
-    const std::lock_guard<std::mutex> lock(s->lock);
-    s->window = xcb_window_t(window);
-    s->spot = spot;
-}
-
 void XRelativePointer::moveSpot(unsigned long, QPoint) {}
 void XRelativePointer::release() {}
 QPointF XRelativePointer::take() {

@@ -468,10 +468,6 @@ bool OVInternalWidget::eventFilter(QObject* watched, QEvent* event) {
     return QOpenGLWidget::eventFilter(watched, event);
 }
 
-} // namespace ov
-
-namespace ov {
-
 void OVInternalWidget::setThreaded(FrameThread* frameObject, std::function<void()> request) {
     shape.setThread(frameObject, std::move(request));
 }

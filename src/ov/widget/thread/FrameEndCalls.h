@@ -13,7 +13,8 @@ class CallTarget;
 // kept while a frame is under way and handed over in one post when it ends,
 // in the order made, so that a listener's code means the same on either
 // thread. Both ends are the render thread's; a frame that keeps nothing
-// costs nothing. No call may delete the widget.
+// costs nothing. A call that deletes the widget, and the target with it, ends
+// the rest.
 class FrameEndCalls {
 public:
     // Kept for end() while a frame is under way; else posted at once, after
