@@ -8,7 +8,7 @@ ov_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # for the relative mouse mode's raw motion), and Mesa's software OpenGL with a
 # virtual X server to run it without a display.
 ov_demo_packages=(
-    build-essential cmake
+    build-essential cmake pkg-config
     qt6-base-dev libqt6opengl6-dev libglew-dev libboost-dev libgl-dev libxcb-xinput-dev
     libgl1-mesa-dri libglx-mesa0 xvfb xauth
 )
