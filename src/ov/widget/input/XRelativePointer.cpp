@@ -77,6 +77,20 @@ struct XRelativePointer::State {
         return moved;
     }
 
+    // Only while held: no motion wakes the GUI thread for a pointer let go.
+    xcb_void_cookie_t selectRawMotion(bool on) {
+        struct {
+            xcb_input_event_mask_t head;
+            std::uint32_t bits;
+        } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+               on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u};
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_void_cookie_t cookie =
+            xcb_input_xi_select_events_checked(connection, screen->root, 1, &mask.head);
+        xcb_flush(connection);
+        return cookie;
+    }
+
     void putBack() {
         xcb_warp_pointer(connection, XCB_NONE, window, 0, 0, 0, 0, std::int16_t(spot.x()),
                          std::int16_t(spot.y()));
@@ -102,15 +116,8 @@ std::unique_ptr<XRelativePointer> XRelativePointer::open(bool raw) {
             s->connection, xcb_input_xi_query_version(s->connection, 2, 1), nullptr)};
         if (version.p && (version.p->major_version > 2 ||
                           (version.p->major_version == 2 && version.p->minor_version >= 1))) {
-            struct {
-                xcb_input_event_mask_t head;
-                std::uint32_t bits;
-            } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
-            const xcb_screen_t* screen =
-                xcb_setup_roots_iterator(xcb_get_setup(s->connection)).data;
-            const Freed<xcb_generic_error_t> failed{xcb_request_check(
-                s->connection,
-                xcb_input_xi_select_events_checked(s->connection, screen->root, 1, &mask.head))};
+            const Freed<xcb_generic_error_t> failed{
+                xcb_request_check(s->connection, s->selectRawMotion(true))};
             s->raw = !failed.p;
         }
     }
@@ -133,8 +140,10 @@ void XRelativePointer::hold(unsigned long window, QPoint spot) {
     const std::lock_guard<std::mutex> lock(s->lock);
     // What came before the hold is not the held pointer's.
     s->held = false;
-    if (s->raw)
+    if (s->raw) {
         s->readEvents();
+        xcb_discard_reply(s->connection, s->selectRawMotion(true).sequence);
+    }
     s->motion = QPointF();
     s->window = xcb_window_t(window);
     s->spot = spot;
@@ -154,6 +163,8 @@ void XRelativePointer::release() {
     const std::lock_guard<std::mutex> lock(s->lock);
     s->held = false;
     s->motion = QPointF();
+    if (s->raw)
+        xcb_discard_reply(s->connection, s->selectRawMotion(false).sequence);
 }
 
 QPointF XRelativePointer::take() {
