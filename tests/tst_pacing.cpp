@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,9 +50,11 @@ public:
 // on the GUI thread.
 class FrameLog {
 public:
-    void add(qint64 start, int mark, bool afterExpose) {
+    // frameTime: the frame's own clock at its start, in seconds.
+    void add(qint64 start, int mark, bool afterExpose, double frameTime) {
         const std::lock_guard<std::mutex> hold(lock);
         starts.push_back(start);
+        frameTimes.push_back(frameTime);
         marks.push_back(mark);
         exposed.push_back(afterExpose);
     }
@@ -79,13 +82,16 @@ public:
     }
 
     // The shortest time from one frame's start to the next's, in [from,
-    // from + span), leaving out frames that an expose asked for.
+    // from + span), leaving out frames that an expose asked for. By the
+    // frames' own clock: a loaded machine may hold a frame between its start
+    // and the listener's call, which brings that call nearer the next one.
     qint64 shortestIntervalIn(qint64 from, qint64 span) const {
         const std::lock_guard<std::mutex> hold(lock);
         qint64 shortest = span;
         for (std::size_t i = 1; i < starts.size(); ++i)
             if (starts[i - 1] >= from && starts[i] < from + span && !exposed[i])
-                shortest = std::min(shortest, starts[i] - starts[i - 1]);
+                shortest = std::min(
+                    shortest, qint64(std::llround((frameTimes[i] - frameTimes[i - 1]) * 1e9)));
         return shortest;
     }
 
@@ -112,6 +118,7 @@ public:
 private:
     mutable std::mutex lock;
     std::vector<qint64> starts;
+    std::vector<double> frameTimes;
     std::vector<int> marks;
     std::vector<bool> exposed;
 };
@@ -151,7 +158,7 @@ public:
     void create(ov::OVRenderArea&) override {}
     void reshape(ov::OVRenderArea&) override {}
     void render(ov::OVRenderArea& area) override {
-        log.add(clock.nsecsElapsed(), mark, watch.exposed.exchange(false));
+        log.add(clock.nsecsElapsed(), mark, watch.exposed.exchange(false), area.getTime());
         watch.paintsAtFrame = watch.paints.load();
         onRender(area);
     }
@@ -372,6 +379,8 @@ private Q_SLOTS:
                   "callbacks");
         Pair pair;
         QVERIFY(pair.settle());
+        // The frames' clock to the nanosecond, for their intervals.
+        pair.widget->setPreciseClock(true);
         double rate = pair.widget->screen()->refreshRate();
         if (rate < 1.0)
             rate = 60.0;
