@@ -103,7 +103,7 @@ public:
     // A pacing call: at once on the GUI thread; a listener's on the render
     // thread is carried out on the GUI thread at the end of its frame.
     template <typename Call> void onGuiThread(Call call) {
-        if (onRenderThread())
+        if (frameThread.isRenderThread())
             listenerCalls.add(std::move(call), painting, frameThread.viewTarget());
         else
             call();
@@ -145,10 +145,6 @@ public:
     // Before the surface exists: frames, the listeners and the pacing move
     // to the render thread, or back.
     void setRenderThread(bool on);
-    // What a query reads: on the render thread the snapshot of the frame
-    // under way, which the input does not stop for; on the GUI thread the
-    // input as it stands, which that thread alone records.
-    bool onRenderThread() const;
     // The clock and the pointer's delta as a frame saw them: on the render
     // thread, or without it, the frame under way; for the GUI thread of a
     // threaded view, the last one over.
@@ -159,8 +155,11 @@ public:
         double mouseDeltaY = 0.0;
     };
     FrameReadings frameReadings();
+    // What a query reads: on the render thread the snapshot of the frame
+    // under way, which the input does not stop for; on the GUI thread the
+    // input as it stands, which that thread alone records.
     template <typename Read> auto readInput(Read read) {
-        if (!frameThread.isOn() || onRenderThread())
+        if (!frameThread.isOn() || frameThread.isRenderThread())
             return read(frameThread.isOn() ? polledInput : input);
         const std::lock_guard<std::mutex> lock(inputLock);
         return read(input);

@@ -323,12 +323,8 @@ bool OVWidgetPrivate::holdFrame() {
     return true;
 }
 
-bool OVWidgetPrivate::onRenderThread() const {
-    return frameThread.isRenderThread();
-}
-
 OVWidgetPrivate::FrameReadings OVWidgetPrivate::frameReadings() {
-    if (!frameThread.isOn() || onRenderThread()) {
+    if (!frameThread.isOn() || frameThread.isRenderThread()) {
         const QPointF delta = frameMouseDelta();
         return {cycle.getTime(), cycle.getDeltaTime(), delta.x(), delta.y()};
     }
@@ -340,7 +336,7 @@ OVWidgetPrivate::FrameReadings OVWidgetPrivate::frameReadings() {
 // 1 x 1.
 bool OVWidgetPrivate::isEmpty() {
     // The render thread reads the size of its frame, not the widget's.
-    if (onRenderThread())
+    if (frameThread.isRenderThread())
         return surface->pixelSize().isEmpty();
     return surface->widget()->size().isEmpty();
 }
@@ -370,7 +366,7 @@ void OVWidgetPrivate::frameFailed(std::exception_ptr failure) {
     if (orphaned)
         return;
     // What the listener asked for before it threw comes first.
-    if (onRenderThread())
+    if (frameThread.isRenderThread())
         listenerCalls.end(frameThread.viewTarget());
     frameThread.postToView([failure] { std::rethrow_exception(failure); });
 }
